@@ -1,0 +1,57 @@
+#include "tests/support/netns.h"
+
+#include "tests/support/child_process.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vxtest {
+
+bool RunningInCi() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string(ci) == "true";
+}
+
+namespace {
+
+std::string BringLoopbackUp() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return std::string("socket: ") + std::strerror(errno);
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    std::string error;
+    if (::ioctl(fd, SIOCGIFFLAGS, &request) < 0) {
+        error = std::string("SIOCGIFFLAGS: ") + std::strerror(errno);
+    } else {
+        request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP | IFF_RUNNING);
+        if (::ioctl(fd, SIOCSIFFLAGS, &request) < 0)
+            error = std::string("SIOCSIFFLAGS: ") + std::strerror(errno);
+    }
+    ::close(fd);
+    return error;
+}
+
+} // namespace
+
+std::string EnterOwnNetworkNamespace() {
+    static std::string result = [] {
+        if (::unshare(CLONE_NEWNET) != 0)
+            return std::string("unshare(CLONE_NEWNET): ") + std::strerror(errno);
+        if (std::string error = BringLoopbackUp(); !error.empty())
+            return error;
+        const int status = RunAndWait({"ip", "route", "add", "224.0.0.0/4", "dev", "lo"});
+        if (status != 0)
+            return "ip route add 224.0.0.0/4 dev lo ended with " + std::to_string(status);
+        return std::string();
+    }();
+    return result;
+}
+
+} // namespace vxtest
