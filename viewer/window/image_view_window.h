@@ -1,0 +1,69 @@
+#pragma once
+
+// The window side of the viewer control: the child window, reception, decoding, drawing and the
+// statistics. The COM object wraps one of these; it owns the properties' storage here and forwards
+// its accessors to it. All calls on the thread that created the object (the UI thread).
+
+#include "platform/gdi/gdi_types.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace viewer {
+
+// The properties that reception and drawing read. A null BSTR is held as std::nullopt.
+struct ViewerProperties {
+    std::optional<std::u16string> serverAddress = u"127.0.0.1";
+    std::int16_t serverPort = 10001; // its 16 bits are the TCP port
+    std::optional<std::u16string> multicastAddress = u"224.0.0.1";
+    std::int16_t recvPort = 10002; // its 16 bits are the UDP port
+    std::int16_t debugMode = 0;    // 0 = off, any other value = on
+    float drawArea = 1.0f;
+};
+
+class ImageViewWindow {
+public:
+    // Reception idle, ReceiverState 1, statistics rings of 10 entries, no window.
+    ImageViewWindow();
+    // Destroys the window if it still exists (as Destroy), then frees everything.
+    ~ImageViewWindow();
+    ImageViewWindow(const ImageViewWindow&) = delete;
+    ImageViewWindow& operator=(const ImageViewWindow&) = delete;
+
+    // Addresses and ports are read only when the window is created; DebugMode at each decoded frame
+    // and paint; DrawArea at each paint. Changing them repaints nothing.
+    ViewerProperties& properties() { return properties_; }
+    const ViewerProperties& properties() const { return properties_; }
+
+    std::int32_t fpsAverage() const;
+    // Replaces both statistics rings with `n` zeroed entries and resets the ring index. With n below
+    // 1 the rings are empty and the rates read 0.0. False, with nothing changed, when the rings cannot
+    // be allocated.
+    bool SetFPSAverage(std::int32_t n);
+
+    // Creates the control's child window in `parent` (a gdi window; gdi::WindowFromWidget gives one
+    // for a QWidget) at `position` in the parent's client coordinates. WM_CREATE stops a receiver left
+    // from an earlier window, waiting for it, and starts reception with the current properties.
+    gdi::HWND Create(gdi::HWND parent, const gdi::RECT& position);
+    // Destroys the window: WM_DESTROY stops reception and waits for the receiver thread. Nothing
+    // happens when there is no window.
+    void Destroy();
+    gdi::HWND window() const { return window_; }
+
+    // The drawing routine: the picture in the DrawArea box, the overlay and the state text. The
+    // window's paint path calls it; a container may call it to draw into another device context.
+    void Draw(gdi::HDC dc, const gdi::RECT& bounds);
+
+    // The last ReceiverState code the window received; 1 until then.
+    std::int32_t receiverState() const;
+
+private:
+    class Control;
+    ViewerProperties properties_;
+    std::unique_ptr<Control> control_;
+    gdi::HWND window_ = nullptr;
+};
+
+} // namespace viewer
