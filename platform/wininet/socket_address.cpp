@@ -1,0 +1,58 @@
+#include "platform/wininet/socket_address.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <netinet/in.h>
+
+namespace vx::wininet {
+
+std::uint16_t SocketAddress::port() const {
+    if (family() == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_port);
+    return ntohs(reinterpret_cast<const sockaddr_in*>(&storage)->sin_port);
+}
+
+void SocketAddress::setPort(std::uint16_t port) {
+    if (family() == AF_INET6)
+        reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port = htons(port);
+    else
+        reinterpret_cast<sockaddr_in*>(&storage)->sin_port = htons(port);
+}
+
+std::string SocketAddress::host() const {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (family() == AF_INET6)
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_addr, text, sizeof text);
+    else
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&storage)->sin_addr, text, sizeof text);
+    return text;
+}
+
+bool SocketAddress::SameHost(const SocketAddress& other) const {
+    if (family() != other.family())
+        return false;
+    if (family() == AF_INET6)
+        return std::memcmp(&reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_addr,
+                           &reinterpret_cast<const sockaddr_in6*>(&other.storage)->sin6_addr,
+                           sizeof(in6_addr)) == 0;
+    return reinterpret_cast<const sockaddr_in*>(&storage)->sin_addr.s_addr ==
+           reinterpret_cast<const sockaddr_in*>(&other.storage)->sin_addr.s_addr;
+}
+
+SocketAddress SocketAddress::LocalOf(int fd) {
+    SocketAddress address;
+    address.length = sizeof address.storage;
+    if (::getsockname(fd, address.get(), &address.length) != 0)
+        address.length = 0;
+    return address;
+}
+
+SocketAddress SocketAddress::PeerOf(int fd) {
+    SocketAddress address;
+    address.length = sizeof address.storage;
+    if (::getpeername(fd, address.get(), &address.length) != 0)
+        address.length = 0;
+    return address;
+}
+
+} // namespace vx::wininet

@@ -1,0 +1,199 @@
+#include "platform/wininet/socket_io.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vx::wininet {
+
+namespace {
+
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+IoStatus ErrorStatus(int error) {
+    return error == EPIPE || error == ECONNRESET ? IoStatus::Closed : IoStatus::Failed;
+}
+
+} // namespace
+
+const char* IoStatusName(IoStatus status) {
+    switch (status) {
+    case IoStatus::Ok:
+        return "ok";
+    case IoStatus::TimedOut:
+        return "timed out";
+    case IoStatus::Cancelled:
+        return "handle closed";
+    case IoStatus::Closed:
+        return "connection closed by the server";
+    case IoStatus::Failed:
+        return "socket error";
+    }
+    return "?";
+}
+
+OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        fd_ = other.Release();
+    }
+    return *this;
+}
+
+int OwnedFd::Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void OwnedFd::Reset() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+IoStatus IoWaiter::WaitUntil(int fd, short events, Clock::time_point deadline) const {
+    while (true) {
+        if (cancel_.IsCancelled())
+            return IoStatus::Cancelled;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return IoStatus::TimedOut;
+        pollfd fds[2] = {{fd, events, 0}, {cancel_.fd(), POLLIN, 0}};
+        const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR)
+            return IoStatus::Failed;
+        if (fds[1].revents != 0)
+            return IoStatus::Cancelled;
+        if (fds[0].revents != 0)
+            return IoStatus::Ok;
+    }
+}
+
+IoStatus Connect(const SocketAddress& to, const IoWaiter& waiter, OwnedFd& out) {
+    OwnedFd socket(::socket(to.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!socket.valid())
+        return IoStatus::Failed;
+    if (::connect(socket.fd(), to.get(), to.length) != 0) {
+        if (errno != EINPROGRESS)
+            return IoStatus::Failed;
+        if (const IoStatus status = waiter.WaitUntil(socket.fd(), POLLOUT, waiter.Deadline());
+            status != IoStatus::Ok)
+            return status;
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+            return IoStatus::Failed;
+    }
+    out = std::move(socket);
+    return IoStatus::Ok;
+}
+
+IoStatus SendAll(const OwnedFd& socket, std::string_view bytes, const IoWaiter& waiter) {
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(socket.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent >= 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (!WouldBlock(errno))
+            return ErrorStatus(errno);
+        if (const IoStatus status = waiter.Wait(socket.fd(), POLLOUT); status != IoStatus::Ok)
+            return status;
+    }
+    return waiter.cancelled() ? IoStatus::Cancelled : IoStatus::Ok;
+}
+
+IoStatus SendFile(const OwnedFd& socket, int fileFd, std::uint64_t size, const IoWaiter& waiter) {
+    off_t offset = 0;
+    while (static_cast<std::uint64_t>(offset) < size) {
+        if (waiter.cancelled())
+            return IoStatus::Cancelled;
+        const std::uint64_t left = size - static_cast<std::uint64_t>(offset);
+        const ssize_t sent = ::sendfile(socket.fd(), fileFd, &offset, left);
+        if (sent > 0)
+            continue;
+        if (sent == 0)
+            return IoStatus::Closed;
+        if (errno == EINTR)
+            continue;
+        if (!WouldBlock(errno))
+            return ErrorStatus(errno);
+        if (const IoStatus status = waiter.Wait(socket.fd(), POLLOUT); status != IoStatus::Ok)
+            return status;
+    }
+    return IoStatus::Ok;
+}
+
+IoStatus Listen(SocketAddress local, OwnedFd& out) {
+    OwnedFd socket(::socket(local.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!socket.valid())
+        return IoStatus::Failed;
+    local.setPort(0);
+    if (::bind(socket.fd(), local.get(), local.length) != 0 || ::listen(socket.fd(), 1) != 0)
+        return IoStatus::Failed;
+    out = std::move(socket);
+    return IoStatus::Ok;
+}
+
+IoStatus Accept(const OwnedFd& listener, const SocketAddress& expectedPeer, const IoWaiter& waiter, OwnedFd& out) {
+    const IoWaiter::Clock::time_point deadline = waiter.Deadline();
+    while (true) {
+        SocketAddress peer;
+        peer.length = sizeof peer.storage;
+        OwnedFd accepted(::accept4(listener.fd(), peer.get(), &peer.length, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (accepted.valid()) {
+            if (!peer.SameHost(expectedPeer))
+                continue;
+            out = std::move(accepted);
+            return IoStatus::Ok;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (!WouldBlock(errno))
+            return IoStatus::Failed;
+        if (const IoStatus status = waiter.WaitUntil(listener.fd(), POLLIN, deadline); status != IoStatus::Ok)
+            return status;
+    }
+}
+
+IoStatus LineReader::ReadLine(const OwnedFd& socket, const IoWaiter& waiter, std::size_t maxLength,
+                              std::string& line) {
+    const IoWaiter::Clock::time_point deadline = waiter.Deadline();
+    std::size_t searched = 0;
+    while (true) {
+        const std::size_t end = buffer_.find('\n', searched);
+        if (end != std::string::npos) {
+            const std::size_t length = end > 0 && buffer_[end - 1] == '\r' ? end - 1 : end;
+            if (length > maxLength)
+                return IoStatus::Failed;
+            line.assign(buffer_, 0, length);
+            buffer_.erase(0, end + 1);
+            return IoStatus::Ok;
+        }
+        if (buffer_.size() > maxLength + 1)
+            return IoStatus::Failed;
+        searched = buffer_.size();
+        char chunk[4096];
+        const ssize_t received = ::recv(socket.fd(), chunk, sizeof chunk, 0);
+        if (received > 0) {
+            buffer_.append(chunk, static_cast<std::size_t>(received));
+            continue;
+        }
+        if (received == 0)
+            return IoStatus::Closed;
+        if (errno == EINTR)
+            continue;
+        if (!WouldBlock(errno))
+            return ErrorStatus(errno);
+        if (const IoStatus status = waiter.WaitUntil(socket.fd(), POLLIN, deadline); status != IoStatus::Ok)
+            return status;
+    }
+}
+
+} // namespace vx::wininet
