@@ -1,0 +1,25 @@
+#pragma once
+
+#include "updater/worker/run_context.h"
+
+#include <string>
+#include <string_view>
+
+// One line on the control connection and its reply, in the three ways the run sends them.
+
+// "EXCM " + word, first on a watchdog thread (waited 60000 ms), then again on the caller's thread;
+// the reply to the second sending and its length, or -1 with the "FTP error : " box when the
+// first exchange failed, got a reply shorter than a code, or did not end in time.
+int SendDeviceCommand(RunContext& run, std::string_view word, std::string& reply);
+
+// A plain FTP command, sent once on the caller's thread; the reply's length.
+int SendFtpCommand(RunContext& run, std::string_view line, std::string& reply);
+
+// "CDUP" while the device answers "200" (at most kMostCdupSteps times), then "PWD", which must
+// answer "257" (else the "EROOR:CD to Root" box; the caller goes on).
+inline constexpr int kMostCdupSteps = 32;
+void GoToRoot(RunContext& run);
+
+// "EXCM u_soft" for the firmware on a thread of its own, nothing logged or judged; waited at
+// most 10000 ms, then left to itself since the device restarts.
+void SendApplyCommandDetached(RunContext& run);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/wininet/wininet.h"
+#include "updater/worker/run_log.h"
+#include "updater/worker/run_services.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+
+// The run's internet and connection handles. Side threads hold the same object, so a thread
+// abandoned after its watchdog still reads valid memory.
+struct DeviceLink {
+    std::atomic<HINTERNET> internet{nullptr};
+    std::atomic<HINTERNET> connection{nullptr};
+};
+
+// What the worker's routines share during one run: the services around the run, its log, the
+// device connection and the run's connection state.
+struct RunContext {
+    std::shared_ptr<RunServices> services;
+    std::shared_ptr<RunLog> log;
+    std::shared_ptr<DeviceLink> link = std::make_shared<DeviceLink>();
+    std::string hostAddress;
+    INTERNET_PORT ftpPort = INTERNET_DEFAULT_FTP_PORT;
+    bool commandModeOpen = false;
+
+    bool Log(std::string_view text) const { return log->Write(text); }
+    int Box(const std::string& text, const std::string& caption, int flags) const {
+        return services->MessageBox(text, caption, flags);
+    }
+    void Sleep(std::chrono::milliseconds wait) const { services->Sleep(wait); }
+
+    // Ends the process; the run stops here even where a test intercepts the exit.
+    [[noreturn]] void Terminate(int exitCode) const {
+        services->ExitProcess(exitCode);
+        throw RunTerminated{exitCode};
+    }
+};
+
+// Thrown where the run ends without ending the process; caught by Execute.
+struct RunEnded {};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "updater/worker/run_services.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace workertest {
+
+struct Box {
+    std::string text;
+    std::string caption;
+    int flags;
+    bool operator==(const Box&) const = default;
+};
+
+// Run services for tests: boxes recorded and answered Yes (or No when told), waits scaled to
+// a thousandth, routines run on the calling thread, the exit recorded.
+class RecordingServices : public RunServices {
+public:
+    int MessageBox(const std::string& text, const std::string& caption, int flags) override {
+        std::lock_guard lock(mutex_);
+        boxes_.push_back({text, caption, flags});
+        return answerNo ? kAnswerNo : 6;
+    }
+    void ShowMessage(const std::string& text) override { MessageBox(text, "", 0); }
+    void Sleep(std::chrono::milliseconds) override {}
+    std::chrono::milliseconds Scaled(std::chrono::milliseconds limit) override { return limit / 1000; }
+    void Synchronize(const std::function<void()>& routine) override { routine(); }
+    void ExitProcess(int code) override {
+        std::lock_guard lock(mutex_);
+        exitCodes_.push_back(code);
+    }
+    bool StartArpClear(const std::string&) override { return arpStarts; }
+
+    std::vector<Box> boxes() const {
+        std::lock_guard lock(mutex_);
+        return boxes_;
+    }
+    std::vector<int> exitCodes() const {
+        std::lock_guard lock(mutex_);
+        return exitCodes_;
+    }
+
+    bool answerNo = false;
+    bool arpStarts = true;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Box> boxes_;
+    std::vector<int> exitCodes_;
+};
+
+} // namespace workertest

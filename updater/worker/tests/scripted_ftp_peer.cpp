@@ -1,0 +1,87 @@
+#include "updater/worker/tests/scripted_ftp_peer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace workertest {
+
+ScriptedFtpPeer::ScriptedFtpPeer(Script script) : script_(std::move(script)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::pipe(stopPipe_) != 0)
+        throw std::runtime_error("scripted FTP peer: cannot listen on loopback");
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+}
+
+ScriptedFtpPeer::~ScriptedFtpPeer() {
+    (void)!::write(stopPipe_[1], "x", 1);
+    thread_.join();
+    ::close(listener_);
+    ::close(stopPipe_[0]);
+    ::close(stopPipe_[1]);
+}
+
+std::vector<std::string> ScriptedFtpPeer::Transcript() const {
+    std::lock_guard lock(mutex_);
+    return transcript_;
+}
+
+void ScriptedFtpPeer::Serve() {
+    pollfd fds[2] = {{listener_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    while (::poll(fds, 2, -1) > 0 && !(fds[1].revents & POLLIN)) {
+        const int client = ::accept(listener_, nullptr, nullptr);
+        if (client >= 0) {
+            ServeClient(client);
+            ::close(client);
+        }
+    }
+}
+
+void ScriptedFtpPeer::ServeClient(int client) {
+    const auto send = [client](const std::string& reply) {
+        const std::string bytes = reply + "\r\n";
+        return ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    };
+    send("220 scripted peer ready");
+    std::string pending;
+    pollfd fds[2] = {{client, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    while (::poll(fds, 2, -1) > 0 && !(fds[1].revents & POLLIN)) {
+        char buffer[512];
+        const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            return;
+        pending.append(buffer, static_cast<std::size_t>(got));
+        for (std::size_t end; (end = pending.find("\r\n")) != std::string::npos;) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 2);
+            {
+                std::lock_guard lock(mutex_);
+                transcript_.push_back(line);
+            }
+            std::optional<std::string> reply = script_(line);
+            if (!reply && line.rfind("USER ", 0) == 0)
+                reply = "331 password please";
+            else if (!reply && line.rfind("PASS ", 0) == 0)
+                reply = "230 logged in";
+            else if (!reply && line == "QUIT")
+                reply = "221 bye";
+            if (reply == kHangUp)
+                return;
+            if (reply && !send(*reply))
+                return;
+        }
+    }
+}
+
+} // namespace workertest
