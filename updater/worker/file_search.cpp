@@ -1,55 +1,21 @@
 #include "updater/worker/file_search.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include "platform/vcl/sysutils.h"
 
-namespace fs = std::filesystem;
+#include <algorithm>
 
 namespace {
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-    std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || Fold(pattern[p]) == Fold(name[n]))) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            resume = n;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
-bool LessWithoutCase(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(Fold(x)) < static_cast<unsigned char>(Fold(y));
-    });
-}
-
-// Every entry of the pattern's folder whose name matches its wildcard, in folder order.
+// Every entry that matches the pattern, in the order the search gives.
 std::vector<std::string> FindEntries(const std::string& pattern) {
-    const std::size_t slash = pattern.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash);
-    const std::string wildcard = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
     std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::string name = it->path().filename().string();
-        if (WildcardMatch(wildcard, name))
-            names.push_back(std::move(name));
+    vcl::TSearchRec record;
+    if (vcl::FindFirst(pattern, vcl::faAnyFile, record) == 0) {
+        do
+            names.push_back(record.Name);
+        while (vcl::FindNext(record) == 0);
+        vcl::FindClose(record);
     }
-    std::sort(names.begin(), names.end(), LessWithoutCase);
     return names;
 }
 

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-// The search helpers over the update folder. A pattern is a folder and a wildcard name ("*" and
-// "?"), matched without regard to case; entries of every kind come sorted by name without regard
-// to case, the order an NTFS folder gives, so "the first match" is the same on every machine.
+// The search helpers over the update folder, on the runtime's find-first/find-next. A pattern is a
+// folder and a wildcard name matched without regard to case; entries of every kind come sorted by
+// name without regard to case, so "the first match" is the same on every machine.
 // Lists grow to what is found: there is no fixed number of slots to overrun.
 
 bool FindFirstUpdateFile(const std::string& pattern, std::string& name);
