@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace vxsim {
+
+// The data connection of one transfer: active (the device connects to the address a PORT
+// command named) or passive (the client connects to a port the device opened for PASV/EPSV).
+class DataChannel {
+public:
+    using Opened = std::function<void(QTcpSocket*)>;
+    using Failed = std::function<void()>;
+
+    explicit DataChannel(QHostAddress controlPeer) : controlPeer_(std::move(controlPeer)) {}
+    ~DataChannel() { close(); }
+    DataChannel(const DataChannel&) = delete;
+    DataChannel& operator=(const DataChannel&) = delete;
+
+    void setActive(const QHostAddress& address, quint16 port);
+    // Listens for the client's data connection; the port, or 0 when no port could be opened.
+    quint16 listenPassive(const QHostAddress& localAddress);
+    bool isPrepared() const { return activePort_ != 0 || passive_ != nullptr; }
+
+    // Makes the connection; exactly one of the two callbacks follows (within 10 s).
+    void open(Opened opened, Failed failed);
+    // Ends the connection and forgets the PORT or passive port.
+    void close();
+
+private:
+    void acceptPassive();
+    void finish(QTcpSocket* socket);
+
+    QHostAddress controlPeer_;
+    QHostAddress activeAddress_;
+    quint16 activePort_ = 0;
+    std::unique_ptr<QTcpServer> passive_;
+    std::unique_ptr<QTcpSocket> socket_;
+    QTimer deadline_;
+    Opened opened_;
+    Failed failed_;
+};
+
+} // namespace vxsim

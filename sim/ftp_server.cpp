@@ -1,0 +1,71 @@
+#include "sim/ftp_server.h"
+
+#include <cstdio>
+
+namespace vxsim {
+
+namespace {
+
+constexpr int kRelistenRetryMs = 100;
+
+} // namespace
+
+FtpServer::FtpServer(const DeviceOptions& options, SimulatedDevice& device) : options_(options), device_(device) {
+    QObject::connect(&listener_, &QTcpServer::newConnection, [this] { accept(); });
+    restartTimer_.setSingleShot(true);
+    QObject::connect(&restartTimer_, &QTimer::timeout, [this] { comeBack(); });
+}
+
+bool FtpServer::listen(QString* error) {
+    if (!listener_.listen(options_.listenAddress, static_cast<quint16>(options_.ftpPort))) {
+        *error = listener_.errorString();
+        return false;
+    }
+    port_ = listener_.serverPort();
+    return true;
+}
+
+void FtpServer::accept() {
+    while (QTcpSocket* socket = listener_.nextPendingConnection()) {
+        if (refusedSoFar_ < options_.faults.count(Fault::RefuseConnections)) {
+            ++refusedSoFar_;
+            socket->write(FtpReply::Line(421, "Service not available, closing control connection.").wire());
+            socket->disconnectFromHost();
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            device_.countConnection(true);
+            continue;
+        }
+        device_.countConnection(false);
+        FtpSession::Hooks hooks{[this](FtpSession* session) { forget(session); }, [this] { restart(); }};
+        sessions_.push_back(std::make_unique<FtpSession>(nextId_++, socket, device_, options_.faults, hooks));
+    }
+}
+
+void FtpServer::forget(FtpSession* session) {
+    device_.countClosedConnection();
+    // The session may still be on the call stack: free it once control is back in the event loop.
+    QTimer::singleShot(0, &listener_, [this, session] {
+        std::erase_if(sessions_, [session](const std::unique_ptr<FtpSession>& kept) { return kept.get() == session; });
+    });
+}
+
+void FtpServer::restart() {
+    device_.beginRestart();
+    listener_.close();
+    for (const std::unique_ptr<FtpSession>& session : sessions_)
+        session->drop();
+    if (!options_.faults.has(Fault::StayAway))
+        restartTimer_.start(static_cast<int>(options_.restartSeconds * 1000));
+}
+
+void FtpServer::comeBack() {
+    if (!listener_.listen(options_.listenAddress, static_cast<quint16>(port_))) {
+        std::fprintf(stderr, "vxdevice: cannot listen again on port %d: %s\n", port_,
+                     qPrintable(listener_.errorString()));
+        restartTimer_.start(kRelistenRetryMs);
+        return;
+    }
+    device_.endRestart();
+}
+
+} // namespace vxsim

@@ -1,0 +1,315 @@
+#include "sim/ftp_session.h"
+
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+namespace vxsim {
+
+Q_LOGGING_CATEGORY(lcFtp, "vxdevice.ftp", QtWarningMsg)
+
+namespace {
+
+constexpr int kLongestLine = 512;
+constexpr qint64 kLargestFile = 64 * 1024 * 1024;
+constexpr const char* kUpdateDirectory = "UpdateBx";
+
+const char* StateName(FtpSession::State state) {
+    switch (state) {
+    case FtpSession::State::WaitingForUser:
+        return "waiting-for-user";
+    case FtpSession::State::WaitingForPassword:
+        return "waiting-for-password";
+    case FtpSession::State::LoggedIn:
+        return "logged-in";
+    case FtpSession::State::Transferring:
+        return "transferring";
+    case FtpSession::State::Closed:
+        return "closed";
+    }
+    return "?";
+}
+
+// A file name for UpdateBx: no path, nothing that leaves the folder, nothing unprintable.
+bool IsPlainFileName(const QByteArray& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.\\-]{1,64}$"));
+    return name != "." && name != ".." && plain.match(QString::fromLatin1(name)).hasMatch();
+}
+
+} // namespace
+
+const FtpSession::Command FtpSession::kCommands[] = {
+    {"USER", &FtpSession::user, false}, {"PASS", &FtpSession::pass, false}, {"TYPE", &FtpSession::type, true},
+    {"PORT", &FtpSession::port, true},  {"PASV", &FtpSession::pasv, true},  {"EPSV", &FtpSession::epsv, true},
+    {"STOR", &FtpSession::stor, true},  {"CWD", &FtpSession::cwd, true},    {"CDUP", &FtpSession::cdup, true},
+    {"PWD", &FtpSession::pwd, true},    {"NOOP", &FtpSession::noop, false}, {"SYST", &FtpSession::syst, true},
+    {"QUIT", &FtpSession::quit, false}, {"EXCM", &FtpSession::excm, true},
+};
+
+FtpSession::FtpSession(int id, QTcpSocket* control, SimulatedDevice& device, const FaultTable& faults, Hooks hooks)
+    : id_(id), control_(control), device_(device), faults_(faults), hooks_(std::move(hooks)),
+      commands_(device, faults), data_(control->peerAddress()) {
+    control_->setParent(nullptr);
+    QObject::connect(control_, &QTcpSocket::readyRead, [this] { readCommands(); });
+    QObject::connect(control_, &QTcpSocket::disconnected, [this] { closeNow(); });
+    control_->write(FtpReply::Lines(220, {"VX-T4 FTP server.", "Anonymous login only. Ready."}).wire());
+}
+
+FtpSession::~FtpSession() {
+    control_->disconnect();
+    control_->abort();
+    control_->deleteLater();
+}
+
+void FtpSession::setState(State state) {
+    qCDebug(lcFtp) << "connection" << id_ << StateName(state_) << "->" << StateName(state);
+    state_ = state;
+}
+
+void FtpSession::drop() {
+    data_.close();
+    if (state_ == State::Closed)
+        return;
+    setState(State::Closed);
+    control_->disconnectFromHost();
+    if (control_->state() == QAbstractSocket::UnconnectedState)
+        closeNow();
+}
+
+void FtpSession::closeNow() {
+    data_.close();
+    if (state_ != State::Closed)
+        setState(State::Closed);
+    control_->disconnect();
+    control_->abort();
+    if (!std::exchange(closeReported_, true))
+        hooks_.closed(this);
+}
+
+void FtpSession::readCommands() {
+    input_ += control_->readAll();
+    while (state_ != State::Transferring && state_ != State::Closed) {
+        const int end = input_.indexOf('\n');
+        if (end < 0) {
+            if (input_.size() > kLongestLine) {
+                input_.clear();
+                discardingLongLine_ = true;
+            }
+            return;
+        }
+        QByteArray line = input_.left(end);
+        input_.remove(0, end + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (std::exchange(discardingLongLine_, false) || line.size() > kLongestLine) {
+            control_->write(FtpReply::Line(500, "Line too long.").wire());
+            continue;
+        }
+        runCommand(line);
+    }
+}
+
+void FtpSession::runCommand(const QByteArray& line) {
+    const int blank = line.indexOf(' ');
+    const QByteArray verb = (blank < 0 ? line : line.left(blank)).toUpper();
+    const QByteArray argument = blank < 0 ? QByteArray() : line.mid(blank + 1);
+    for (const Command& command : kCommands) {
+        if (verb != command.verb)
+            continue;
+        if (command.needsLogin && state_ != State::LoggedIn) {
+            send(line, FtpReply::Line(530, "Please login with USER and PASS."));
+            return;
+        }
+        const FtpReply reply = (this->*command.handler)(argument);
+        if (state_ != State::Transferring)
+            send(line, reply);
+        return;
+    }
+    send(line, FtpReply::Line(500, "Command not understood."));
+}
+
+void FtpSession::send(const QByteArray& line, const FtpReply& reply) {
+    device_.recordCommand(id_, line, reply.code);
+    if (state_ == State::Closed)
+        return;
+    if (!reply.isNone())
+        control_->write(reply.wire());
+    if (std::exchange(dropAfterReply_, false))
+        drop();
+    if (std::exchange(restartAfterReply_, false)) {
+        control_->flush();
+        hooks_.restartRequested();
+    }
+}
+
+FtpReply FtpSession::user(const QByteArray& argument) {
+    if (argument.compare("anonymous", Qt::CaseInsensitive) != 0 && argument.compare("ftp", Qt::CaseInsensitive) != 0) {
+        setState(State::WaitingForUser);
+        return FtpReply::Line(530, "Only anonymous login.");
+    }
+    setState(State::WaitingForPassword);
+    return FtpReply::Line(331, "Anonymous login okay, send any password.");
+}
+
+FtpReply FtpSession::pass(const QByteArray&) {
+    if (state_ == State::LoggedIn)
+        return FtpReply::Line(230, "Already logged in.");
+    if (state_ != State::WaitingForPassword)
+        return FtpReply::Line(503, "Login with USER first.");
+    setState(State::LoggedIn);
+    return FtpReply::Line(230, "Login successful.");
+}
+
+FtpReply FtpSession::type(const QByteArray& argument) {
+    const QByteArray kind = argument.toUpper();
+    if (kind == "I" || kind == "A" || kind == "L 8" || kind == "A N")
+        return FtpReply::Line(200, "Type set to " + kind + ".");
+    return FtpReply::Line(504, "Type not supported.");
+}
+
+FtpReply FtpSession::port(const QByteArray& argument) {
+    const QList<QByteArray> fields = argument.split(',');
+    bool ok = fields.size() == 6;
+    quint32 numbers[6] = {};
+    for (int i = 0; ok && i < 6; ++i) {
+        numbers[i] = fields[i].trimmed().toUInt(&ok);
+        ok = ok && numbers[i] <= 255;
+    }
+    if (!ok)
+        return FtpReply::Line(501, "Syntax error in PORT.");
+    const QHostAddress address((numbers[0] << 24) | (numbers[1] << 16) | (numbers[2] << 8) | numbers[3]);
+    const quint16 portNumber = static_cast<quint16>((numbers[4] << 8) | numbers[5]);
+    // The data connection may only go back to the client itself, never to a third host.
+    if (!address.isEqual(control_->peerAddress(), QHostAddress::TolerantConversion) || portNumber == 0)
+        return FtpReply::Line(500, "Illegal PORT command.");
+    data_.setActive(address, portNumber);
+    return FtpReply::Line(200, "PORT command successful.");
+}
+
+FtpReply FtpSession::pasv(const QByteArray&) {
+    const quint16 listening = data_.listenPassive(control_->localAddress());
+    if (listening == 0)
+        return FtpReply::Line(425, "Cannot open passive connection.");
+    const quint32 address = control_->localAddress().toIPv4Address();
+    return FtpReply::Line(227, QStringLiteral("Entering Passive Mode (%1,%2,%3,%4,%5,%6).")
+                                   .arg(address >> 24)
+                                   .arg((address >> 16) & 255)
+                                   .arg((address >> 8) & 255)
+                                   .arg(address & 255)
+                                   .arg(listening >> 8)
+                                   .arg(listening & 255)
+                                   .toLatin1());
+}
+
+FtpReply FtpSession::epsv(const QByteArray& argument) {
+    if (!argument.isEmpty() && argument != "1" && argument.toUpper() != "ALL")
+        return FtpReply::Line(522, "Network protocol not supported, use (1).");
+    const quint16 listening = data_.listenPassive(control_->localAddress());
+    if (listening == 0)
+        return FtpReply::Line(425, "Cannot open passive connection.");
+    return FtpReply::Line(229, "Entering Extended Passive Mode (|||" + QByteArray::number(listening) + "|).");
+}
+
+FtpReply FtpSession::stor(const QByteArray& argument) {
+    if (!inUpdateBx_)
+        return FtpReply::Line(553, "Files are stored in UpdateBx only.");
+    if (!IsPlainFileName(argument))
+        return FtpReply::Line(553, "File name not allowed.");
+    if (!data_.isPrepared())
+        return FtpReply::Line(425, "Use PORT or PASV first.");
+    const int storNumber = device_.nextStorNumber();
+    const QByteArray line = "STOR " + argument;
+    if (faults_.count(Fault::CloseBeforeStor) == storNumber) {
+        closeNow();
+        return FtpReply::None();
+    }
+    setState(State::Transferring);
+    control_->write(FtpReply::Line(150, "Opening BINARY mode data connection for " + argument + ".").wire());
+    data_.open([this, line, argument, storNumber](QTcpSocket* data) { receiveFile(data, line, argument, storNumber); },
+               [this, line] {
+                   setState(State::LoggedIn);
+                   send(line, FtpReply::Line(425, "Cannot open data connection."));
+                   readCommands();
+               });
+    return FtpReply::None();
+}
+
+void FtpSession::receiveFile(QTcpSocket* data, const QByteArray& line, const QByteArray& name, int storNumber) {
+    auto received = std::make_shared<QByteArray>();
+    auto finish = [this, line, name, storNumber, received, data] {
+        *received += data->readAll();
+        data_.close();
+        setState(State::LoggedIn);
+        if (received->size() > kLargestFile) {
+            send(line, FtpReply::Line(552, "File too large."));
+        } else if (faults_.count(Fault::FailStor) == storNumber) {
+            send(line, FtpReply::Line(451, "Local error in processing."));
+        } else {
+            device_.store(name, *received);
+            send(line, FtpReply::Line(226, "Transfer complete."));
+        }
+        readCommands();
+    };
+    QObject::connect(data, &QTcpSocket::readyRead, [this, line, data, received, storNumber] {
+        if (faults_.count(Fault::CloseDuringStor) == storNumber) {
+            device_.recordCommand(id_, line, 0);
+            closeNow();
+            return;
+        }
+        // Past the limit the bytes are read and dropped, and the transfer is refused at its end.
+        if (received->size() <= kLargestFile)
+            *received += data->readAll();
+        else
+            data->readAll();
+    });
+    QObject::connect(data, &QTcpSocket::disconnected, finish);
+    if (data->state() != QAbstractSocket::ConnectedState)
+        finish();
+}
+
+FtpReply FtpSession::cwd(const QByteArray& argument) {
+    const QByteArray target = argument.startsWith('/') ? argument.mid(1) : argument;
+    if (target.isEmpty() || target == "..") {
+        inUpdateBx_ = false;
+        return FtpReply::Line(250, "Directory changed to /.");
+    }
+    if (target == ".")
+        return FtpReply::Line(250, "Directory unchanged.");
+    if (target == kUpdateDirectory && (!inUpdateBx_ || argument.startsWith('/'))) {
+        if (faults_.has(Fault::RefuseCwdUpdateBx))
+            return FtpReply::Line(550, "UpdateBx: No such directory.");
+        inUpdateBx_ = true;
+        return FtpReply::Line(250, "Directory changed to /UpdateBx.");
+    }
+    return FtpReply::Line(550, argument + ": No such directory.");
+}
+
+FtpReply FtpSession::cdup(const QByteArray&) {
+    if (!inUpdateBx_ && !faults_.has(Fault::CdupAlways200))
+        return FtpReply::Line(550, "Already at the root.");
+    inUpdateBx_ = false;
+    return FtpReply::Line(200, "Directory changed to /.");
+}
+
+FtpReply FtpSession::pwd(const QByteArray&) {
+    if (faults_.has(Fault::PwdWithout257))
+        return FtpReply::Line(550, "PWD not available.");
+    return FtpReply::Line(257, inUpdateBx_ ? "\"/UpdateBx\" is the current directory."
+                                           : "\"/\" is the current directory.");
+}
+
+FtpReply FtpSession::noop(const QByteArray&) { return FtpReply::Line(200, "NOOP okay."); }
+
+FtpReply FtpSession::syst(const QByteArray&) { return FtpReply::Line(215, "UNIX Type: L8"); }
+
+FtpReply FtpSession::quit(const QByteArray&) {
+    dropAfterReply_ = true;
+    return FtpReply::Line(221, "Goodbye.");
+}
+
+FtpReply FtpSession::excm(const QByteArray& argument) {
+    DeviceAnswer answer = commands_.answer(argument);
+    restartAfterReply_ = answer.restartAfterReply;
+    return answer.reply;
+}
+
+} // namespace vxsim

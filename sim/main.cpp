@@ -1,0 +1,35 @@
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "sim/device_options.h"
+#include "sim/ftp_server.h"
+#include "sim/simulated_device.h"
+#include "sim/update_files_maker.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    int exitCode = 0;
+    const auto options = vxsim::ParseCommandLine(app.arguments(), &exitCode);
+    if (!options)
+        return exitCode;
+    if (!options->makeUpdateFilesDir.isEmpty()) {
+        QString error;
+        if (!vxsim::MakeUpdateFiles(options->makeUpdateFilesDir, &error)) {
+            std::fprintf(stderr, "vxdevice: %s\n", qPrintable(error));
+            return 1;
+        }
+        return 0;
+    }
+
+    vxsim::SimulatedDevice device(options->identity, options->faults, options->stateFile);
+    vxsim::FtpServer ftp(*options, device);
+    QString error;
+    if (!ftp.listen(&error)) {
+        std::fprintf(stderr, "vxdevice: cannot listen for FTP on port %d: %s\n", options->ftpPort, qPrintable(error));
+        return 1;
+    }
+    device.setPorts(ftp.port(), 0);
+    std::printf("vxdevice: FTP on %s:%d\n", qPrintable(options->listenAddress.toString()), ftp.port());
+    std::fflush(stdout);
+    return app.exec();
+}
