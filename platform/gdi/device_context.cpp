@@ -6,14 +6,13 @@
 #include <QImage>
 #include <QPainter>
 #include <limits>
-#include <new>
 
 namespace gdi {
 namespace {
 
 // The 1 x 1 bitmap that a fresh memory device context holds; never drawn from.
 Bitmap& StockBitmap() {
-    static Bitmap stock(1, 1, 4, std::make_unique<BYTE[]>(4));
+    static Bitmap stock(1, 1, 4, Bitmap::Rows(static_cast<BYTE*>(std::calloc(4, 1))));
     return stock;
 }
 
@@ -40,7 +39,7 @@ bool Blit(HDC dc, const QRect& target, HDC source, const QRect& sourceRect, DWOR
 
 } // namespace
 
-Bitmap::Bitmap(LONG width, LONG height, std::size_t stride, std::unique_ptr<BYTE[]> bits)
+Bitmap::Bitmap(LONG width, LONG height, std::size_t stride, Rows bits)
     : width_(width), height_(height), stride_(stride), bits_(std::move(bits)) {}
 
 HDC GetDC(HWND) {
@@ -75,7 +74,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, v
     const std::uint64_t size = stride * static_cast<std::uint64_t>(header.biHeight);
     if (size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
         return nullptr;
-    std::unique_ptr<BYTE[]> memory(new (std::nothrow) BYTE[size]());
+    // calloc leaves the zeroing of large pictures to the system's fresh pages.
+    Bitmap::Rows memory(static_cast<BYTE*>(std::calloc(size, 1)));
     if (!memory)
         return nullptr;
     *bits = memory.get();

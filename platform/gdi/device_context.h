@@ -5,6 +5,7 @@
 #include "platform/gdi/gdi_types.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 
 class QPainter;
@@ -14,7 +15,12 @@ namespace gdi {
 // A DIB section: 24-bit BGR rows, bottom-up, each padded with zero bytes to a multiple of 4.
 class Bitmap {
 public:
-    Bitmap(LONG width, LONG height, std::size_t stride, std::unique_ptr<BYTE[]> bits);
+    struct FreeRows {
+        void operator()(BYTE* rows) const { std::free(rows); }
+    };
+    using Rows = std::unique_ptr<BYTE, FreeRows>;
+
+    Bitmap(LONG width, LONG height, std::size_t stride, Rows bits);
 
     LONG width() const { return width_; }
     LONG height() const { return height_; }
@@ -25,7 +31,7 @@ private:
     LONG width_;
     LONG height_;
     std::size_t stride_;
-    std::unique_ptr<BYTE[]> bits_;
+    Rows bits_;
 };
 
 // A target to draw on (a window being painted, or any QPainter), or a memory device context that

@@ -37,7 +37,7 @@ public:
     ViewerProperties& properties() { return properties_; }
     const ViewerProperties& properties() const { return properties_; }
 
-    std::int32_t fpsAverage() const;
+    std::int32_t fpsAverage() const { return fpsAverage_; }
     // Replaces both statistics rings with `n` zeroed entries and resets the ring index. With n below
     // 1 the rings are empty and the rates read 0.0. False, with nothing changed, when the rings cannot
     // be allocated.
@@ -61,7 +61,10 @@ public:
 
 private:
     class Control;
+    static constexpr std::int32_t kDefaultFpsAverage = 10;
+
     ViewerProperties properties_;
+    std::int32_t fpsAverage_ = kDefaultFpsAverage;
     std::unique_ptr<Control> control_;
     gdi::HWND window_ = nullptr;
 };

@@ -1,0 +1,88 @@
+#pragma once
+
+// The receiver of the image stream: the connection cycles, the datagram loop with its multicast
+// membership, and the hand-over of completed frames and state codes to the control's window.
+
+#include "platform/gdi/critical_section.h"
+#include "platform/gdi/gdi_types.h"
+#include "viewer/receiver/frame_reassembly.h"
+#include "viewer/receiver/tcp_reader.h"
+#include "viewer/receiver/viewer_messages.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <netinet/in.h>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace viewer {
+
+// An address property as the receiver reads it: the low byte of each UTF-16 unit, at most 15 of them,
+// given to inet_addr. A null string counts as empty; anything but a dotted address gives
+// 255.255.255.255. Network order.
+std::uint32_t AddressFromProperty(const std::optional<std::u16string>& text);
+
+class StreamReceiver {
+public:
+    StreamReceiver();
+    // Stops the threads if they still run.
+    ~StreamReceiver();
+    StreamReceiver(const StreamReceiver&) = delete;
+    StreamReceiver& operator=(const StreamReceiver&) = delete;
+
+    // UI thread, before Start.
+    void Configure(const std::optional<std::u16string>& serverAddress, std::uint16_t serverPort,
+                   const std::optional<std::u16string>& groupAddress, std::uint16_t recvPort);
+    // Sets the window that receives every message and starts the main receiver thread.
+    void Start(gdi::HWND window);
+    // Clears the window, wakes the threads and waits for them without time limit. A connect in
+    // progress is waited for; after it the thread ends without starting a datagram loop.
+    void Stop();
+
+    // For the overlay, from any thread.
+    std::uint32_t packetCount() const { return table_.packetCount(); }
+    std::uint32_t missingFragments() const { return table_.missingFragments(); }
+    bool tcpConnected() const { return tcp_.connected(); }
+
+    // For the TCP reader thread.
+    void PostState(ReceiverState code);
+    void ReassemblePacket(const std::uint8_t* packet, std::uint8_t transport);
+    // The reader has ended; after a failure (not a closing by the main thread) it reports state 7
+    // and closes the datagram socket, which ends the datagram loop.
+    void ReaderEnded(bool failed);
+
+private:
+    void Run();
+    void RunConnectionCycle();
+    void RunDatagramLoop();
+    void FailDatagramStep(int socket, ReceiverState code);
+    void CloseDatagramSocket();
+    void ReleaseDatagramSockets();
+    void ClearTable();
+    void PostFrame(std::unique_ptr<ReceivedFrame> frame);
+
+    std::atomic<gdi::HWND> window_{nullptr}; // null asks the threads to stop
+    std::mutex stopMutex_;                   // with stopSignal_, cuts the wait after a failed connect short
+    std::condition_variable stopSignal_;
+
+    gdi::CriticalSection lock_; // guards udpSocket_, retiredUdpSockets_ and the end of the reader
+    int udpSocket_ = -1;
+    // Sockets closed by another thread are only shut down there, which wakes a blocked receive; the
+    // main receiver thread closes their descriptors, so a number is never reused under its feet.
+    std::vector<int> retiredUdpSockets_;
+    std::atomic<bool> readerRunning_{false};
+    std::uint16_t recvPort_ = 0; // network order
+    ip_mreq membership_{};
+
+    std::mutex reassemblyLock_; // one packet at a time from the two reader threads
+    ReassemblyTable table_;
+
+    std::thread thread_;
+    TcpReader tcp_;
+};
+
+} // namespace viewer
