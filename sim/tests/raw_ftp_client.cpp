@@ -1,0 +1,174 @@
+#include "sim/tests/raw_ftp_client.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vxsimtest {
+
+namespace {
+
+sockaddr_in Loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+bool WaitReadable(int fd, int timeoutMs) {
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, timeoutMs) > 0;
+}
+
+void SendAll(int fd, const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        sent += static_cast<size_t>(n);
+    }
+}
+
+} // namespace
+
+int ReplyCode(const std::string& reply) {
+    if (reply.size() < 3 || !std::isdigit(reply[0]) || !std::isdigit(reply[1]) || !std::isdigit(reply[2]))
+        return 0;
+    return std::stoi(reply.substr(0, 3));
+}
+
+RawFtpClient::~RawFtpClient() { Close(); }
+
+void RawFtpClient::Close() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    buffer_.clear();
+}
+
+std::string RawFtpClient::Connect(int port) {
+    Close();
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = Loopback(port);
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        Close();
+        return "";
+    }
+    return ReadReply();
+}
+
+bool RawFtpClient::ReadLine(std::string* line, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        const size_t end = buffer_.find("\r\n");
+        if (end != std::string::npos) {
+            *line = buffer_.substr(0, end + 2);
+            buffer_.erase(0, end + 2);
+            return true;
+        }
+        const int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+        if (fd_ < 0 || left <= 0 || !WaitReadable(fd_, left))
+            return false;
+        char chunk[4096];
+        const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return false;
+        buffer_.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+std::string RawFtpClient::ReadReply(int timeoutMs) {
+    std::string reply;
+    std::string line;
+    while (ReadLine(&line, timeoutMs)) {
+        reply += line;
+        // A reply ends with a line of its code and a blank; "123-" lines continue it.
+        const std::string first = reply.substr(0, 3);
+        if (line.size() < 4 || line.compare(0, 3, first) != 0 || line[3] != '-')
+            return reply;
+    }
+    return reply;
+}
+
+std::string RawFtpClient::Command(const std::string& line, int timeoutMs) {
+    SendAll(fd_, line + "\r\n");
+    return ReadReply(timeoutMs);
+}
+
+void RawFtpClient::LogInAndUnlock() {
+    EXPECT_EQ(ReplyCode(Command("USER anonymous")), 331);
+    EXPECT_EQ(ReplyCode(Command("PASS wuzo")), 230);
+    EXPECT_EQ(ReplyCode(Command("EXCM g_lqlxj")), 200);
+    EXPECT_EQ(ReplyCode(Command("EXCM c_tarvo")), 500);
+    Command("EXCM f_QIGSX");
+}
+
+std::string RawFtpClient::Store(const std::string& name, const std::string& bytes, bool active) {
+    int data = -1;
+    int listener = -1;
+    if (active) {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = Loopback(0);
+        socklen_t length = sizeof address;
+        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener, 1);
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        const int port = ntohs(address.sin_port);
+        const std::string reply =
+            Command("PORT 127,0,0,1," + std::to_string(port >> 8) + "," + std::to_string(port & 255));
+        if (ReplyCode(reply) != 200) {
+            ::close(listener);
+            return reply;
+        }
+    } else {
+        const std::string reply = Command("PASV");
+        const size_t open = reply.find('(');
+        if (ReplyCode(reply) != 227 || open == std::string::npos)
+            return reply;
+        int h1, h2, h3, h4, p1, p2;
+        std::sscanf(reply.c_str() + open, "(%d,%d,%d,%d,%d,%d)", &h1, &h2, &h3, &h4, &p1, &p2);
+        data = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_in address = Loopback(p1 * 256 + p2);
+        ::connect(data, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
+    const std::string preliminary = Command("STOR " + name);
+    if (ReplyCode(preliminary) != 150) {
+        if (data >= 0)
+            ::close(data);
+        if (listener >= 0)
+            ::close(listener);
+        return preliminary;
+    }
+    if (active) {
+        if (WaitReadable(listener, 5000))
+            data = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        ::close(listener);
+    }
+    SendAll(data, bytes);
+    ::close(data);
+    return ReadReply();
+}
+
+bool RawFtpClient::ClosedByPeer(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (fd_ >= 0 && std::chrono::steady_clock::now() < deadline) {
+        if (!WaitReadable(fd_, 50))
+            continue;
+        char chunk[4096];
+        const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return true;
+        buffer_.append(chunk, static_cast<size_t>(n));
+    }
+    return false;
+}
+
+} // namespace vxsimtest
