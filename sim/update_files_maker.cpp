@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+
+#include "sim/segment_digits.h"
 #include <utility>
 #include <vector>
 
@@ -35,12 +37,13 @@ QByteArray Firmware() {
     return QByteArray(kFirmwareMagic) + kSampleFirmwareVersion + QByteArray(1, '\0') + Noise(4096, 1);
 }
 
-QByteArray Picture(const QSize& size, const QColor& colour, const QString& text, const char* format) {
+// A plain picture with a number on it.
+QByteArray Picture(const QSize& size, const QColor& colour, int number, const char* format) {
     QImage image(size, QImage::Format_RGB888);
     image.fill(colour);
     QPainter painter(&image);
-    painter.setPen(Qt::white);
-    painter.drawText(image.rect(), Qt::AlignCenter, text);
+    const int height = size.height() * 3 / 5;
+    DrawSegmentDigits(painter, QString::number(number), size.height() / 5, size.height() / 5, height, Qt::white);
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -80,23 +83,23 @@ bool MakeUpdateFiles(const QString& dir, QString* error) {
         {"RFPGA_V2.BIN", Noise(6144, 3)},                                       // RESIZE
         {"oem_top_page.htm", Page("OEM", "OEM top page")},                      // WEB0
         {"oemlogo.gif", QByteArray(reinterpret_cast<const char*>(kGif), sizeof kGif)},
-        {"oemback.jpg", Picture({64, 48}, Qt::darkBlue, "OEM", "JPG")},
+        {"oemback.jpg", Picture({64, 48}, Qt::darkBlue, 1, "JPG")},
         {"INDEX.HTM", viewerPage.toLatin1()},                                   // WEB1
         {"title.gif", QByteArray(reinterpret_cast<const char*>(kGif), sizeof kGif)},
-        {"photo.jpg", Picture({64, 48}, Qt::darkGreen, "VX", "JPG")},
+        {"photo.jpg", Picture({64, 48}, Qt::darkGreen, 2, "JPG")},
         {"T4.cab", Noise(2048, 4)},
         {"viewer.jar", Noise(1024, 5)},
-        {"CUR1.bmp", Picture({32, 32}, Qt::black, "1", "BMP")},                  // CURSOR
-        {"CUR2.bmp", Picture({32, 32}, Qt::black, "2", "BMP")},
-        {"CUR10.bmp", Picture({32, 32}, Qt::black, "10", "BMP")},
-        {"ICON01.bmp", Picture({16, 16}, Qt::darkRed, "I", "BMP")},             // ICON
-        {"ICON02.bmp", Picture({16, 16}, Qt::darkRed, "J", "BMP")},
+        {"CUR1.bmp", Picture({32, 32}, Qt::black, 1, "BMP")},                  // CURSOR
+        {"CUR2.bmp", Picture({32, 32}, Qt::black, 2, "BMP")},
+        {"CUR10.bmp", Picture({32, 32}, Qt::black, 10, "BMP")},
+        {"ICON01.bmp", Picture({16, 16}, Qt::darkRed, 1, "BMP")},             // ICON
+        {"ICON02.bmp", Picture({16, 16}, Qt::darkRed, 2, "BMP")},
         {"SHADE01.sdt", Noise(2048, 6)},                                        // SDT
         {"GAMMA01.tbl", Table(256, 7)},                                         // GAMMA
         {"MCS01.cst", Table(128, 8)},                                           // SCENE
-        {"LOGO.BMP", Picture({120, 40}, Qt::darkBlue, "VX-T4", "BMP")},          // LOGO
-        {"SIPDT1.bmp", Picture({48, 24}, Qt::darkGray, "SIP1", "BMP")},         // SIP
-        {"SIPDT2.bmp", Picture({48, 24}, Qt::darkGray, "SIP2", "BMP")},
+        {"LOGO.BMP", Picture({120, 40}, Qt::darkBlue, 4, "BMP")},          // LOGO
+        {"SIPDT1.bmp", Picture({48, 24}, Qt::darkGray, 1, "BMP")},         // SIP
+        {"SIPDT2.bmp", Picture({48, 24}, Qt::darkGray, 2, "BMP")},
         {"FONT01.orz", Noise(4096, 9)},                                         // FONT
     };
     for (const auto& [name, bytes] : files) {
