@@ -1,0 +1,117 @@
+// The firmware: uploaded unchanged and applied, then the device's restart waited out, the
+// connection made again and the new version checked.
+#include "updater/worker/update_run.h"
+
+#include "updater/shell/vx_farsend.h"
+#include "updater/worker/device_connection.h"
+#include "updater/worker/device_exchange.h"
+#include "updater/worker/device_reply.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kBeforeApply = 100ms;
+constexpr auto kCountdownTick = 1000ms;
+constexpr auto kBeforeCommandMode = 1000ms;
+constexpr int kAppliedUnits = 3;
+constexpr std::size_t kVersionOffset = 7;
+
+} // namespace
+
+// Runs on the main thread, as one call.
+bool UpdateRun::TransferCpu() {
+    const std::string& name = files_[Index(Category::CPU)].front();
+    reports_.StepBy(1);
+    run_.Log("-----DIR Setting : Transmitting CPU Data-----");
+    GoToRoot(run_);
+    std::string reply;
+    SendFtpCommand(run_, "CWD UpdateBx", reply);
+    run_.Log("-----Transmitting CPU Data-----");
+    reports_.ShowStatus("Transmitting Of CData");
+
+    const std::string path = updateFolder_ + "/" + name;
+    if (!Upload(path, name)) {
+        run_.Log("Upload Failure : CPUFile to RemoteHost (" + path + ")");
+        run_.Box("Upload Failure : CPUFile to RemoteHost", "error", kBoxError);
+        return false;
+    }
+    run_.Log("-----END Upload-----");
+    GoToRoot(run_);
+    run_.Log("-----Updating Of CPU Data-----");
+    if (form_.RebootWarning) {
+        run_.Box("When CPU is renewed, VL-T4 reactivates. Please wait for a while.", "Update CPU", kBoxInformation);
+        reports_.ShowCpuUpdating();
+    }
+    run_.Sleep(kBeforeApply);
+    SendApplyCommandDetached(run_);
+    reports_.StepBy(kAppliedUnits);
+    run_.Log("-----Delete NMFTP-----");
+    run_.Log(name);
+    return true;
+}
+
+void UpdateRun::WaitForRestart() {
+    for (int seconds = form_.RebootWait; seconds > 0; --seconds) {
+        reports_.ShowRebootCountdown();
+        run_.Sleep(kCountdownTick);
+    }
+    reports_.ClearArpCacheWithStatus(run_.hostAddress);
+    ReconnectAfterRestart();
+    CheckVersionAfterRestart();
+    run_.Log("*****COMPLETE*****\r\n");
+}
+
+// The device came back (or did not) after RebootWait seconds: connect, reconnect once more if
+// that failed, and unlock the command mode again.
+void UpdateRun::ReconnectAfterRestart() {
+    run_.Log("-----Internet Open-----");
+    run_.commandModeOpen = false;
+    if (ConnectWithWatchdog(run_) != ConnectResult::Connected) {
+        run_.Log("no login at " + run_.hostAddress + " after its restart; reconnecting");
+        reports_.ShowRunFailed();
+        reports_.EnableExit();
+        CloseBothHandles(run_);
+        if (!ReconnectDevice(run_)) {
+            run_.Log("Ftp Connect Failure");
+            run_.Box("FTP Connect Failure. Please retry update application.", "Error", kBoxError);
+            EndRun();
+        }
+    }
+    run_.Log("/////Update command opening/////");
+    if (!run_.commandModeOpen)
+        reports_.ShowConnectedAgain();
+    OpenCommandMode(run_, kBeforeCommandMode, [this](const std::string& text) {
+        run_.Log(text);
+        run_.Box(text, "Error", kBoxError);
+        reports_.EnableControls();
+        reports_.ShowUpdateFailed();
+        run_.commandModeOpen = true;
+        if (!ReconnectDevice(run_))
+            run_.Terminate(1);
+        return RefusalAction::GoOn;
+    });
+}
+
+void UpdateRun::CheckVersionAfterRestart() {
+    std::string reply;
+    if (SendDeviceCommand(run_, "r_inf", reply) < 0 || !IdentityAccepted(reply)) {
+        run_.Box("Reconnecting Failure \"FTP No2\"", "error", kBoxError);
+        reports_.EnableControls();
+        reports_.ShowUpdateFailed();
+        run_.Terminate(1);
+    }
+    identityAfter_ = IdentityText(reply);
+    const std::string& expected = form_.UpdateFilesVersion;
+    const std::string reported =
+        identityAfter_.size() > kVersionOffset ? identityAfter_.substr(kVersionOffset, expected.size()) : std::string();
+    if (reported != expected) {
+        run_.Log("firmware after the restart is \"" + reported + "\", the update files carry \"" + expected + "\"");
+        run_.services->ShowMessage("CPU Update Failed! Please Retry This Application.");
+        reports_.EnableControls();
+        reports_.ShowUpdateFailed();
+        run_.Terminate(1);
+    }
+    if (form_.VersionView_AfterExecution)
+        reports_.ShowIdentityAfter(identityAfter_);
+}

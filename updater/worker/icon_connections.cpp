@@ -1,0 +1,103 @@
+// ICON's three connection changes: before its list, before its 181st file, after its list.
+#include "updater/worker/update_run.h"
+
+#include "updater/worker/device_connection.h"
+#include "updater/worker/device_exchange.h"
+#include "updater/worker/device_reply.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kAfterArp = 500ms;
+constexpr auto kBeforeCommandMode = 1000ms;
+constexpr auto kAfterList = 1000ms;
+
+} // namespace
+
+// A new connection failed: the run ends.
+void UpdateRun::FailConnectionForIcon() {
+    run_.Log("no login at " + run_.hostAddress + " during ICON");
+    reports_.ShowRunFailed();
+    reports_.EnableExit();
+    CloseBothHandles(run_);
+    run_.Box("FTP Connect error. Please reactive \"VX-T4\", and executie this Update program again.", "Error",
+             kBoxError);
+    EndRun();
+}
+
+void UpdateRun::OpenCommandModeForIcon() {
+    if (!run_.commandModeOpen)
+        reports_.ShowConnectedReconnect();
+    OpenCommandMode(run_, kBeforeCommandMode, [this](const std::string& text) {
+        run_.Log(text);
+        run_.Box(text, "Error", kBoxError);
+        run_.Terminate(1);
+        return RefusalAction::Fail;
+    });
+}
+
+void UpdateRun::ReconnectBeforeIcon() {
+    if (!CloseConnection(run_)) {
+        categoryResult_[Index(Category::ICON)] = false;
+        run_.Box("Impossible to IconData update ! \nPlease try again.", "FTPERROR", kBoxError);
+        run_.Terminate(1);
+    }
+    ClearArpCache(run_);
+    run_.Sleep(kAfterArp);
+    run_.commandModeOpen = false;
+    switch (ConnectWithWatchdog(run_)) {
+    case ConnectResult::Refused:
+        FailConnectionForIcon();
+    case ConnectResult::NoInternet:
+        run_.Box("Impossible to update !", "FTPERROR", kBoxError);
+        run_.Terminate(1);
+    case ConnectResult::Connected:
+        break;
+    }
+    run_.Log("/////Update command opening/////");
+    OpenCommandModeForIcon();
+}
+
+bool UpdateRun::ReconnectAtIcon180() {
+    ClearArpCache(run_);
+    if (!CloseConnection(run_))
+        return false;
+    run_.Sleep(kAfterArp);
+    run_.commandModeOpen = false;
+    switch (ConnectWithWatchdog(run_)) {
+    case ConnectResult::Refused:
+        FailConnectionForIcon();
+    case ConnectResult::NoInternet:
+        run_.Box("Impossible to update !", "FTPERROR", kBoxError);
+        run_.Terminate(1);
+    case ConnectResult::Connected:
+        break;
+    }
+    reports_.ShowSearchingServer();
+    run_.Log("/////Update command opening/////");
+    OpenCommandModeForIcon();
+    GoToRoot(run_);
+    reports_.ShowTransmitting();
+    return EnterUploadFolder(InfoOf(Category::ICON));
+}
+
+// The command mode is not opened again here; the next category finds it as ICON left it.
+bool UpdateRun::ReconnectAfterIcon() {
+    if (!CloseConnection(run_))
+        return false;
+    run_.Sleep(kAfterList);
+    switch (ConnectWithWatchdog(run_)) {
+    case ConnectResult::Refused:
+        FailConnectionForIcon();
+    case ConnectResult::NoInternet:
+        run_.Log("Ftp Connect Failure");
+        run_.Box("FTP Reconnect Failure. Impossible to update !", "FTPERROR", kBoxError);
+        run_.Terminate(1);
+    case ConnectResult::Connected:
+        break;
+    }
+    reports_.ShowSearchingServer();
+    run_.Log("/////Update command opening/////");
+    return true;
+}

@@ -1,0 +1,195 @@
+#include "updater/worker/progress_reports.h"
+
+#include "updater/shell/host_network.h"
+#include "updater/shell/vx_farsend.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kArpPause = 1000ms;
+
+} // namespace
+
+ProgressReports::ProgressReports(TVXFarsend& form, std::shared_ptr<RunServices> services)
+    : form_(form), services_(std::move(services)) {}
+
+void ProgressReports::Status(const std::string& text, bool btnFace, bool repaint) {
+    OnMainThread([&] {
+        form_.StatusBar.SetSimpleText(text);
+        if (btnFace)
+            form_.StatusBar.SetColor(vcl::clBtnFace);
+        if (repaint)
+            form_.Update();
+    });
+}
+
+void ProgressReports::ShowConnecting() { Status("Connecting ftp Server ", true); }
+void ProgressReports::ShowConnected() { Status("Connected ftp Server ", true); }
+void ProgressReports::ShowConnectedAgain() { Status("Connected ftp Server."); }
+void ProgressReports::ShowConnectedReconnect() { Status("Connected ftp Server ", true); }
+void ProgressReports::ShowSearchingServer() { Status("Search ftp Server "); }
+void ProgressReports::ShowUpdateFailed() { Status("Update Failed"); }
+void ProgressReports::ShowCpuUpdating() { Status("Now CPU Updating...", true, true); }
+void ProgressReports::ShowTransmitting() { Status("Transmitting Of Data"); }
+void ProgressReports::ShowTransmittingFile(int fileIndex) {
+    Status("Transmitting Of Data" + std::to_string(fileIndex + 1));
+}
+void ProgressReports::ShowRetrying() { Status("UpdateMiss!! Now we reconnect and retry it."); }
+void ProgressReports::ShowConverting() { Status("Now... Comverting to New Flash Data "); }
+void ProgressReports::ShowDefaultSetting() { Status("Now Default Set..."); }
+void ProgressReports::ShowRunFinished() { Status("Finished Update. ", true); }
+void ProgressReports::ShowUpdateFinished() { Status("Update Finished!"); }
+void ProgressReports::ShowStatus(const std::string& text) { Status(text); }
+
+void ProgressReports::ShowRunFailed() {
+    OnMainThread([&] {
+        form_.StatusBar.SetSimpleText(
+            "Update Failed : Please press \"exit\" button. Then Restart VX-T4 and this update application.");
+        form_.StatusBar.SetColor(vcl::clRed);
+    });
+}
+
+void ProgressReports::ShowApplying(Category category, int sipFile) {
+    if (category == Category::SIP)
+        Status("Updating Of Data" + std::to_string(sipFile + 1));
+    else
+        Status(InfoOf(category).applyingStatus);
+}
+
+void ProgressReports::ShowIdentityBefore(const std::string& identity) {
+    OnMainThread([&] {
+        form_.KOBDS.SetText(identity);
+        form_.Update();
+        form_.StatusBar.SetSimpleText("Now Searching UpDate Files");
+    });
+}
+
+void ProgressReports::ShowIdentityAfter(const std::string& identity) {
+    OnMainThread([&] {
+        form_.KOADS.SetText(identity);
+        form_.Update();
+        form_.VAE.SetVisible(true);
+        form_.VAE_C.SetVisible(true);
+        form_.KOADS.SetVisible(true);
+    });
+}
+
+void ProgressReports::ShowRebootCountdown() {
+    OnMainThread([&] {
+        const int seconds = form_.RebootWait;
+        form_.StatusBar.SetSimpleText("Now Updating. Please Wait " + std::to_string(seconds) +
+                                      " sec. Then this update program will be restarted.");
+        if (seconds % 2 != 0)
+            form_.ProgressBar.StepIt();
+        form_.RebootWait = seconds - 1;
+    });
+}
+
+bool ProgressReports::ClearArpCacheWithStatus(const std::string& address) {
+    bool started = false;
+    OnMainThread([&] {
+        form_.StatusBar.SetSimpleText("ARP cache clear ...");
+        started = services_->StartArpClear(address);
+        if (started) {
+            services_->Sleep(kArpPause);
+            return;
+        }
+        services_->MessageBox("ARP cache clear : failed.", "error", kBoxError);
+        form_.UPDATE.SetEnabled(true);
+        form_.EXIT.SetEnabled(true);
+    });
+    return started;
+}
+
+void ProgressReports::MarkCategoryActive(Category category) {
+    OnMainThread([&] {
+        form_.LD[Index(category)]->SetFontBold(true);
+        form_.Update();
+    });
+}
+
+void ProgressReports::MarkCategoryDone(Category category) {
+    OnMainThread([&] {
+        form_.LD[Index(category)]->SetFontBold(false);
+        form_.Update();
+    });
+}
+
+void ProgressReports::MarkEnabledCategories(const std::array<bool, kCategoryCount>& enabled) {
+    OnMainThread([&] {
+        for (int i = 0; i < kCategoryCount; ++i) {
+            if (enabled[i])
+                form_.LD[i]->SetFontColor(vcl::clBlue);
+        }
+        form_.Update();
+    });
+}
+
+void ProgressReports::AddToMaximum(int units) {
+    OnMainThread([&] { form_.ProgressBar.SetMax(form_.ProgressBar.Max() + units); });
+}
+void ProgressReports::StepBy(int units) {
+    OnMainThread([&] { form_.ProgressBar.StepBy(units); });
+}
+void ProgressReports::StepOnce() {
+    OnMainThread([&] { form_.ProgressBar.StepIt(); });
+}
+void ProgressReports::StepToEnd() {
+    OnMainThread([&] { form_.ProgressBar.StepBy(form_.ProgressBar.Max() - form_.ProgressBar.Position()); });
+}
+int ProgressReports::SaveProgress() {
+    int position = 0;
+    OnMainThread([&] { position = form_.ProgressBar.Position(); });
+    return position;
+}
+void ProgressReports::RestoreProgress(int position) {
+    OnMainThread([&] { form_.ProgressBar.SetPosition(position); });
+}
+
+std::string ProgressReports::TakeHostAddress() {
+    std::string address;
+    OnMainThread([&] { address = form_.IPHost.Text(); });
+    return address;
+}
+
+void ProgressReports::EnableControls() {
+    OnMainThread([&] {
+        form_.UPDATE.SetEnabled(true);
+        form_.EXIT.SetEnabled(true);
+        form_.IPHost.SetEnabled(true);
+    });
+}
+void ProgressReports::DisableHostBox() {
+    OnMainThread([&] { form_.IPHost.SetEnabled(false); });
+}
+void ProgressReports::EnableExit() {
+    OnMainThread([&] { form_.EXIT.SetEnabled(true); });
+}
+void ProgressReports::EnableUpdateAndExit() {
+    OnMainThread([&] {
+        form_.UPDATE.SetEnabled(true);
+        form_.EXIT.SetEnabled(true);
+    });
+}
+void ProgressReports::CheckDefaultSetting() {
+    OnMainThread([&] {
+        form_.CheckBox1.SetChecked(true);
+        form_.Update();
+    });
+}
+void ProgressReports::StartCloseTimer() {
+    OnMainThread([&] { form_.Timer.SetEnabled(true); });
+}
+void ProgressReports::ExtendRebootWait() {
+    OnMainThread([&] { form_.RebootWait += 60; });
+}
+void ProgressReports::SetRunCompleted(bool completed) {
+    OnMainThread([&] { form_.RunCompleted = completed; });
+}
+void ProgressReports::SetHourglass(bool on) {
+    OnMainThread([&] { vcl::Screen.SetCursor(on ? vcl::crHourGlass : vcl::crDefault); });
+}
+void ProgressReports::RestoreFirewall() {
+    OnMainThread([&] { RestoreFirewallAfterRun(form_); });
+}

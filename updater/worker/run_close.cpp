@@ -1,0 +1,127 @@
+// The transfer phase and the close of the run.
+#include "updater/worker/update_run.h"
+
+#include "platform/vcl/sysutils.h"
+#include "updater/shell/vx_farsend.h"
+#include "updater/worker/device_connection.h"
+#include "updater/worker/device_exchange.h"
+#include "updater/worker/device_reply.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kBeforeFinalIdentity = 1000ms;
+constexpr auto kAfterDisconnect = 500ms;
+constexpr int kDefaultSetUnits = 30;
+constexpr int kLogDeletionUnits = 5;
+constexpr std::size_t kVersionOffset = 7;
+
+} // namespace
+
+void UpdateRun::TransferAll() {
+    run_.Log("//////////START : Update Files//////////");
+    if (categoryEnabled_[Index(Category::CPU)]) {
+        reports_.MarkCategoryActive(Category::CPU);
+        run_.Log("*****CPU UPDATING*****");
+        bool transferred = false;
+        run_.services->Synchronize([&] { transferred = TransferCpu(); });
+        categoryResult_[Index(Category::CPU)] = transferred;
+        if (!transferred) {
+            run_.Log("Impossible to update CPU\r\n");
+            overallSuccess_ = false;
+            run_.Box("\"CUP UPDATE\" did not complete.\n\nPlease Restart Application after this application is shutdown.",
+                     "UPDATEERROER", kBoxError);
+            run_.Terminate(1);
+        }
+        WaitForRestart();
+        reports_.MarkCategoryDone(Category::CPU);
+    }
+
+    const std::string newFirmware =
+        identityAfter_.size() > kVersionOffset ? identityAfter_.substr(kVersionOffset, 3) : std::string();
+    if (!updateComplete_ && VersionAtLeast(newFirmware, "410")) {
+        reports_.ShowConverting();
+        std::string reply;
+        SendDeviceCommand(run_, "w_V410UP", reply);
+    }
+
+    reports_.SetHourglass(true);
+    for (int i = Index(Category::FPGA); i < kCategoryCount; ++i)
+        RunCategory(static_cast<Category>(i));
+}
+
+void UpdateRun::Close() {
+    reports_.SetHourglass(false);
+    reports_.ShowRunFinished();
+    run_.Sleep(kBeforeFinalIdentity);
+    ReadFinalIdentity();
+    if (!run_.commandModeOpen) {
+        reports_.EnableControls();
+        EndRun();
+    }
+
+    versionAfter_ = ParseDeviceVersion(identityAfter_);
+    std::string reply;
+    if (!VersionAtLeast(versionAfter_.Part1(), "310") && VersionAtLeast(versionBefore_.Part1(), "310"))
+        SendDeviceCommand(run_, "w_lang 0", reply);
+
+    if (form_.DefaultSettingRequested) {
+        reports_.ShowDefaultSetting();
+        if (SendDeviceCommand(run_, "w_stupall", reply) < 0 || !ReplyHasCode(reply, "200")) {
+            run_.Box("Defset:\"w_stupall\" error", "Error", kBoxError);
+            overallSuccess_ = false;
+            categoryResult_[kDefaultSettingResult] = false;
+        }
+        reports_.StepBy(kDefaultSetUnits);
+    }
+
+    if (overallSuccess_ && form_.DeleteLogOnSuccess) {
+        if (!vcl::DeleteFile(form_.LogPath()))
+            run_.Box("Delete logfile error", "Error", kBoxError);
+        reports_.StepBy(kLogDeletionUnits);
+    }
+
+    if (!CloseConnection(run_)) {
+        run_.services->ShowMessage("DisConnect Failed");
+        reports_.EnableControls();
+        run_.Terminate(1);
+    }
+    CloseBothHandles(run_);
+    reports_.StepToEnd();
+    reports_.EnableControls();
+    run_.Sleep(kAfterDisconnect);
+    if (form_.FirewallSwitchedOff)
+        reports_.RestoreFirewall();
+    ReportResult();
+}
+
+void UpdateRun::ReadFinalIdentity() {
+    std::string reply;
+    if (SendDeviceCommand(run_, "r_inf", reply) < 0 || !IdentityAccepted(reply)) {
+        run_.Box("VX Error\x81\x46Not VX-Series", "Error", kBoxError);
+        reports_.EnableControls();
+        run_.Terminate(1);
+    }
+    identityAfter_ = IdentityText(reply);
+}
+
+void UpdateRun::ReportResult() {
+    if (std::all_of(categoryResult_.begin(), categoryResult_.end(), [](bool ok) { return ok; })) {
+        reports_.ShowUpdateFinished();
+        records_.WriteUpdateComplete("TRUE");
+        records_.WriteDefaultSetPending("FALSE");
+        run_.Box("The upgrade ended.\n\nPlease reactivate the VX-Series.", "Finished", kBoxInformation);
+        reports_.SetRunCompleted(true);
+        reports_.StartCloseTimer();
+        return;
+    }
+    for (const CategoryInfo& info : AllCategories()) {
+        if (!categoryResult_[Index(info.category)])
+            run_.Box(info.failedWarning, "WARNING", kBoxWarning);
+    }
+    if (!categoryResult_[kDefaultSettingResult])
+        run_.Box("Default Seting is failed : It is necessary to update data individually.", "WARNING", kBoxWarning);
+}

@@ -1,0 +1,169 @@
+// The run from its start to the search of the update folder.
+#include "updater/worker/update_run.h"
+
+#include "platform/vcl/sysutils.h"
+#include "updater/shell/vx_farsend.h"
+#include "updater/worker/device_connection.h"
+#include "updater/worker/device_exchange.h"
+#include "updater/worker/device_reply.h"
+#include "updater/worker/update_search.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kFirstCommandPause = 300ms;
+constexpr int kDefaultSetUnits = 30;
+
+} // namespace
+
+UpdateRun::UpdateRun(TVXFarsend& form, std::shared_ptr<RunServices> services)
+    : form_(form),
+      run_{.services = services,
+           .log = std::make_shared<RunLog>(vcl::GetCurrentDir(), services),
+           .ftpPort = static_cast<INTERNET_PORT>(form.FtpPort)},
+      reports_(form, services),
+      records_(form.SettingsPath(), services, run_.log),
+      runDirectory_(vcl::GetCurrentDir()) {
+    categoryEnabled_.fill(true);
+    categoryResult_.fill(true);
+}
+
+void UpdateRun::Execute() {
+    Start();
+    Connect();
+    OpenUpdateCommandMode();
+    Identify();
+    ApplyCompletionSwitches();
+    CheckCameraHead();
+    SearchUpdateFolder();
+    TransferAll();
+    Close();
+}
+
+void UpdateRun::EndRun() { throw RunEnded{}; }
+
+void UpdateRun::Start() {
+    retryRequested_ = false;
+    overallSuccess_ = true;
+    run_.commandModeOpen = false;
+    run_.hostAddress = reports_.TakeHostAddress();
+    run_.Log("//////////FTP Connected//////////\r\n");
+    records_.RememberDeviceAddress(run_.hostAddress);
+    updateFolder_ = runDirectory_ + "/UPDATEFILES";
+    run_.Log("//////////FTP2 Connecting//////////");
+    reports_.ShowConnecting();
+}
+
+void UpdateRun::Connect() {
+    switch (ConnectWithWatchdog(run_)) {
+    case ConnectResult::Connected:
+        return;
+    case ConnectResult::Refused:
+        run_.Log("Ftp Connect Failure");
+        run_.Log("no login at " + run_.hostAddress + " port " + std::to_string(run_.ftpPort) + " within 5000 ms");
+        run_.Box("FTP Connect Failure. Please restart this Application and VX-T4 .", "Error", kBoxError);
+        reports_.ShowRunFailed();
+        reports_.EnableExit();
+        CloseBothHandles(run_);
+        EndRun();
+    case ConnectResult::NoInternet:
+        run_.Log("Ftp Connect Failure");
+        run_.Box("FTP Connect Failure. Please retry update application.", "Error", kBoxError);
+        EndRun();
+    }
+}
+
+void UpdateRun::OpenUpdateCommandMode() {
+    run_.Log("/////Update command opening/////");
+    if (!run_.commandModeOpen)
+        reports_.ShowConnected();
+    OpenCommandMode(run_, kFirstCommandPause, [this](const std::string& text) {
+        run_.Log(text);
+        run_.Log("buff");
+        run_.Box(text, "Error", kBoxError);
+        reports_.EnableControls();
+        run_.Terminate(1);
+        return RefusalAction::Fail;
+    });
+    reports_.DisableHostBox();
+}
+
+void UpdateRun::Identify() {
+    run_.Log("//////////FTP2 Connected//////////\r\n");
+    GoToRoot(run_);
+    std::string reply;
+    if (SendDeviceCommand(run_, "r_inf", reply) < 0 || !IdentityAccepted(reply)) {
+        run_.Box("VX Error : Not VX-Series", "Error", kBoxError);
+        reports_.EnableControls();
+        run_.Terminate(1);
+    }
+    identityBefore_ = IdentityText(reply);
+    cameraCode_ = CameraHeadCode(reply);
+    versionBefore_ = ParseDeviceVersion(identityBefore_);
+}
+
+void UpdateRun::ApplyCompletionSwitches() {
+    constexpr const char* kRetryQuestion = "Did you retry this Update application?";
+    if (!records_.ReadUpdateComplete() &&
+        run_.Box(kRetryQuestion, "information", kBoxQuestion) == kAnswerNo)
+        records_.WriteUpdateComplete("TRUE");
+    if (!VersionAtLeast(versionBefore_.Part1(), "410") && VersionAtLeast(form_.UpdateFilesVersion, "410"))
+        records_.WriteUpdateComplete("FALSE");
+    updateComplete_ = records_.ReadUpdateComplete();
+    reports_.ShowIdentityBefore(identityBefore_);
+
+    if (records_.ReadDefaultSetPending()) {
+        if (run_.Box(kRetryQuestion, "information", kBoxQuestion) == kAnswerNo)
+            records_.WriteDefaultSetPending("FALSE");
+        else
+            RequestDefaultSetting();
+    }
+    if (identityBefore_.compare(0, 9, "VX-T4: 10") == 0)
+        RequestDefaultSetting();
+}
+
+void UpdateRun::RequestDefaultSetting() {
+    records_.WriteDefaultSetPending("TRUE");
+    const bool alreadyRequested = form_.DefaultSettingRequested.exchange(true);
+    records_.WriteUpdateComplete("TRUE");
+    if (!alreadyRequested) {
+        reports_.AddToMaximum(kDefaultSetUnits);
+        reports_.CheckDefaultSetting();
+    }
+    updateComplete_ = records_.ReadUpdateComplete();
+}
+
+void UpdateRun::CheckCameraHead() {
+    if (cameraCode_ == "0100" || cameraCode_ == "0500")
+        return;
+    if (cameraCode_ == "0200") {
+        reports_.ExtendRebootWait();
+        return;
+    }
+    run_.Log("camera head code \"" + cameraCode_ + "\" is not known");
+    run_.Box("CAM Error : Please remove CAM from VX-T4.\n\n Then please restart this Application.", "Error", kBoxError);
+    reports_.EnableControls();
+    run_.Terminate(1);
+}
+
+void UpdateRun::SearchUpdateFolder() {
+    SearchInputs inputs{.updateFolder = updateFolder_,
+                        .identityBefore = identityBefore_,
+                        .versionBefore = versionBefore_,
+                        .rebootWait = form_.RebootWait,
+                        .updateFilesVersion = form_.UpdateFilesVersion,
+                        .alwaysCpuUpdate = form_.AlwaysCPUUpdate};
+    reports_.SetRunCompleted(false);
+    SearchOutcome found = SearchUpdateFiles(inputs);
+    for (const std::string& line : found.logLines)
+        run_.Log(line);
+    files_ = std::move(found.files);
+    categoryEnabled_ = found.enabled;
+    categoryWeight_ = found.weight;
+    for (int i = 0; i < kCategoryCount; ++i) {
+        if (categoryEnabled_[i])
+            reports_.AddToMaximum(categoryWeight_[i]);
+    }
+    reports_.MarkEnabledCategories(categoryEnabled_);
+}

@@ -1,0 +1,80 @@
+// FPGA, RESIZE and LOGO: one file, staged under a fixed name.
+#include "updater/worker/update_run.h"
+
+#include "platform/vcl/sysutils.h"
+#include "updater/worker/device_exchange.h"
+#include "updater/worker/staging.h"
+
+namespace {
+
+// Progress units of the upload step.
+int UploadUnits(Category category) { return category == Category::FPGA ? 25 : 20; }
+constexpr int kAppliedUnits = 20;
+
+} // namespace
+
+bool UpdateRun::TransferSingleFile(const CategoryInfo& info) {
+    const Category category = info.category;
+    const std::string& name = files_[Index(category)].front();
+    if (!SendSelect(info.selectCommand, info))
+        return false;
+    if (category == Category::FPGA) {
+        reports_.StepOnce();
+        reports_.ShowTransmitting();
+        run_.Log("-----DIR Setting : Transmitting Of FPGA Data-----");
+    } else if (category == Category::RESIZE) {
+        run_.Log("-----DIR Setting : Transmitting Of RESIZE Data-----");
+        reports_.ShowTransmitting();
+    } else {
+        reports_.ShowTransmitting();
+    }
+    GoToRoot(run_);
+    if (category == Category::RESIZE)
+        reports_.StepOnce();
+    if (!EnterUploadFolder(info))
+        return false;
+
+    const std::optional<std::vector<std::uint8_t>> package = Package(info, name);
+    if (!package) {
+        SecondAttemptBox(info.fileCopyError, "Error");
+        return false;
+    }
+    if (category != Category::LOGO)
+        reports_.StepOnce();
+
+    const std::string staged = StagingFolder() + "/" + info.fixedStagedName;
+    if (!EnsureStagingFolder(StagingFolder()) || !WriteStagedFile(staged, *package)) {
+        run_.Log(std::string(info.fileCopyError) + " (" + staged + " not written)");
+        SecondAttemptBox(info.fileCopyError, "Error");
+        return false;
+    }
+    if (category == Category::RESIZE) {
+        reports_.StepOnce();
+        run_.Log("-----Upload To Remote Host-----");
+    }
+
+    // LOGO goes up as "LOGO.bmp" whatever the case of the name found.
+    const std::string remote = category == Category::LOGO ? info.fixedStagedName : name;
+    if (!Upload(staged, remote)) {
+        run_.Log(std::string(info.uploadError) + " (" + staged + " as " + remote + ")");
+        SecondAttemptBox(info.uploadError, "error");
+        return false;
+    }
+
+    reports_.StepBy(UploadUnits(category));
+    run_.Log("-----END Upload-----");
+    GoToRoot(run_);
+    reports_.ShowApplying(category);
+    if (!ApplyWithUsoft(info))
+        return false;
+
+    reports_.StepBy(kAppliedUnits);
+    bool ok = true;
+    if (!vcl::DeleteFile(staged)) {
+        if (category == Category::FPGA)
+            run_.Log(info.deleteError);
+        run_.Box(info.deleteError, "Error", kBoxError);
+        ok = category == Category::LOGO;
+    }
+    return ok;
+}

@@ -1,0 +1,60 @@
+// SIP: at most two files, each selected ("k_sp1", "k_sp2") and applied on its own.
+#include "updater/worker/update_run.h"
+
+#include "updater/worker/device_exchange.h"
+#include "updater/worker/device_reply.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::array<const char*, 2> kSipSelects = {"k_sp1", "k_sp2"};
+constexpr int kPerFileUnits = 10;
+constexpr int kCleanedUnits = 10;
+
+} // namespace
+
+bool UpdateRun::TransferSip(const CategoryInfo& info) {
+    const std::vector<std::string>& list = files_[Index(Category::SIP)];
+    if (list.empty())
+        return categoryResult_[Index(Category::SIP)];
+
+    reports_.ShowTransmitting();
+    GoToRoot(run_);
+    std::string reply;
+    SendFtpCommand(run_, "CWD UpdateBx", reply);
+    if (!ReplyHasCode(reply, "250")) {
+        // The run ends here, as it always did; the window's buttons come back so that it stays usable.
+        run_.Box("SIP:\"CWD\" error", "Error", kBoxError);
+        categoryResult_[Index(Category::SIP)] = false;
+        reports_.EnableControls();
+        reports_.ShowUpdateFailed();
+        EndRun();
+    }
+
+    bool ok = true;
+    std::vector<std::string> staged;
+    const std::size_t count = std::min(list.size(), kSipSelects.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % 2 == 0)
+            reports_.StepBy(1);
+        reports_.ShowTransmittingFile(static_cast<int>(i));
+        if (!SendSelect(kSipSelects[i], info))
+            return false;
+        const std::size_t stagedBefore = staged.size();
+        if (UploadListFile(info, list[i], staged)) {
+            reports_.ShowApplying(Category::SIP, static_cast<int>(i));
+            if (!ApplyWithUsoft(info))
+                return false;
+        } else if (staged.size() == stagedBefore) {
+            return false;  // nothing staged: the package or its staged file could not be made
+        } else {
+            ok = false;  // the upload failed; its failure copy is kept and the list goes on
+        }
+        reports_.StepBy(kPerFileUnits);
+    }
+    GoToRoot(run_);
+    DeleteStagedFiles(info, staged);
+    reports_.StepBy(kCleanedUnits);
+    return ok;
+}

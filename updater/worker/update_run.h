@@ -1,0 +1,97 @@
+#pragma once
+
+#include "updater/worker/category_table.h"
+#include "updater/worker/device_version.h"
+#include "updater/worker/progress_reports.h"
+#include "updater/worker/run_context.h"
+#include "updater/worker/settings_records.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TVXFarsend;
+
+// One update run, step by step: connect, unlock, identify, the cross-run switches, the camera
+// head, the search, the firmware with its restart, categories 2 to 13 with one retry each, and
+// the close. The steps live in the files named after them.
+class UpdateRun {
+public:
+    UpdateRun(TVXFarsend& form, std::shared_ptr<RunServices> services);
+
+    // The whole run. Ends by returning, by RunEnded (the run stops, the program stays) or by
+    // RunTerminated (the process was ended).
+    void Execute();
+
+private:
+    // run_start.cpp: steps A to G.
+    void Start();
+    void Connect();
+    void OpenUpdateCommandMode();
+    void Identify();
+    void ApplyCompletionSwitches();
+    void RequestDefaultSetting();
+    void CheckCameraHead();
+    void SearchUpdateFolder();
+    // run_close.cpp: steps H and I.
+    void TransferAll();
+    void Close();
+    void ReadFinalIdentity();
+    void ReportResult();
+
+    // cpu_transfer.cpp
+    bool TransferCpu();
+    void WaitForRestart();
+    void ReconnectAfterRestart();
+    void CheckVersionAfterRestart();
+
+    // category_loop.cpp
+    void RunCategory(Category category);
+    bool Attempt(Category category);
+    void SecondAttemptBox(const std::string& text, const std::string& caption);
+    bool SendSelect(const char* word, const CategoryInfo& info);
+    bool EnterUploadFolder(const CategoryInfo& info);
+    bool ApplyWithUsoft(const CategoryInfo& info);
+    std::optional<std::vector<std::uint8_t>> Package(const CategoryInfo& info, const std::string& name);
+    // single_file_transfer.cpp, multi_file_transfer.cpp, sip_transfer.cpp
+    bool TransferSingleFile(const CategoryInfo& info);
+    bool TransferMultiFile(const CategoryInfo& info);
+    bool UploadListFile(const CategoryInfo& info, const std::string& name, std::vector<std::string>& staged);
+    void DeleteStagedFiles(const CategoryInfo& info, const std::vector<std::string>& staged);
+    bool TransferSip(const CategoryInfo& info);
+
+    // icon_connections.cpp
+    void ReconnectBeforeIcon();
+    bool ReconnectAtIcon180();
+    bool ReconnectAfterIcon();
+    [[noreturn]] void FailConnectionForIcon();
+    void OpenCommandModeForIcon();
+
+    bool Upload(const std::string& localPath, const std::string& remoteName);
+    std::string StagingFolder() const { return updateFolder_ + "/Temp"; }
+    [[noreturn]] void EndRun();
+
+    TVXFarsend& form_;
+    RunContext run_;
+    ProgressReports reports_;
+    SettingsRecords records_;
+
+    std::string runDirectory_;
+    std::string updateFolder_;
+    std::string identityBefore_;
+    std::string identityAfter_;
+    std::string cameraCode_;
+    DeviceVersion versionBefore_;
+    DeviceVersion versionAfter_;
+    std::array<std::vector<std::string>, kCategoryCount> files_;
+    std::array<bool, kCategoryCount> categoryEnabled_;
+    std::array<bool, kCategoryCount + 1> categoryResult_;
+    std::array<int, kCategoryCount> categoryWeight_{};
+    bool overallSuccess_ = true;
+    bool updateComplete_ = true;
+    bool retryRequested_ = false;
+    bool retrying_ = false;
+    int savedProgress_ = 0;
+};
