@@ -72,13 +72,6 @@ std::unique_ptr<ReceivedFrame> ReassemblyTable::Reassemble(const std::uint8_t* p
 
 std::unique_ptr<ReceivedFrame> ReassemblyTable::Complete(FrameSlot& slot, std::uint8_t frameNo,
                                                          std::uint8_t transport) {
-    // The byte count can be reached with fragments missing when others were short; the missing
-    // ones read as zeros rather than as whatever the heap held.
-    const std::uint32_t fragments = FragmentCount(slot.total);
-    for (std::uint32_t index = 0; index < fragments; ++index) {
-        if (slot.flags[index] == 0)
-            std::memset(slot.buffer.get() + std::size_t{index} * kFragmentPayload, 0, kFragmentPayload);
-    }
     auto frame = std::make_unique<ReceivedFrame>();
     frame->data = std::move(slot.buffer); // the slot lets go of its buffer: the frame owns it now
     frame->size = slot.total;

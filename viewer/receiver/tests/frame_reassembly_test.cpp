@@ -1,0 +1,168 @@
+#include "viewer/receiver/frame_reassembly.h"
+#include "viewer/receiver/tests/packet_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace viewer {
+namespace {
+
+using testing::FramePackets;
+using testing::MakePacket;
+using testing::Packet;
+using testing::PacketFields;
+using testing::PatternBytes;
+
+std::vector<std::uint8_t> Bytes(const ReceivedFrame& frame) {
+    return std::vector<std::uint8_t>(frame.data.get(), frame.data.get() + frame.size);
+}
+
+// The 3000-byte frame in slot 7: fragments of 1280, 1280 and 440 payload bytes.
+class ThreeFragmentFrame : public ::testing::Test {
+protected:
+    const std::vector<std::uint8_t> frame = PatternBytes(3000);
+    const std::vector<Packet> packets = FramePackets(7, frame);
+    ReassemblyTable table;
+};
+
+TEST_F(ThreeFragmentFrame, CompletesWithTheThirdPacket) {
+    ASSERT_EQ(packets.size(), 3u);
+    EXPECT_EQ(packets[0][0] | packets[0][1] << 8, 1292);
+    EXPECT_EQ(packets[2][0] | packets[2][1] << 8, 452);
+
+    EXPECT_EQ(table.Reassemble(packets[0].data(), 1), nullptr);
+    EXPECT_EQ(table.Reassemble(packets[1].data(), 0), nullptr);
+    EXPECT_EQ(table.slot(7).received, 2560u);
+    const std::uint32_t lostBefore = lostFrameCount;
+    const std::unique_ptr<ReceivedFrame> done = table.Reassemble(packets[2].data(), 1);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(Bytes(*done), frame);
+    EXPECT_EQ(done->overTcp, 1); // from the completing packet
+    EXPECT_EQ(done->lostFrames, lostBefore);
+    EXPECT_EQ(done->next, nullptr);
+    EXPECT_EQ(table.packetCount(), 3u);
+    EXPECT_EQ(table.slot(7).buffer, nullptr);
+    EXPECT_EQ(table.slot(7).total, 0u);
+}
+
+TEST_F(ThreeFragmentFrame, FragmentsInAnyOrderAndTransportOfTheLastOne) {
+    EXPECT_EQ(table.Reassemble(packets[2].data(), 1), nullptr);
+    EXPECT_EQ(table.Reassemble(packets[0].data(), 1), nullptr);
+    const std::unique_ptr<ReceivedFrame> done = table.Reassemble(packets[1].data(), 0);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(Bytes(*done), frame);
+    EXPECT_EQ(done->overTcp, 0);
+}
+
+TEST_F(ThreeFragmentFrame, IndexPastTheEndIsIgnoredAndADuplicateCountedNotStored) {
+    const std::vector<std::uint8_t> other = PatternBytes(1280, 99);
+    EXPECT_EQ(table.Reassemble(MakePacket({7, 3000, 3}, other.data(), other.size()).data(), 1), nullptr);
+    EXPECT_EQ(table.packetCount(), 0u);
+
+    table.Reassemble(packets[1].data(), 1);
+    table.Reassemble(MakePacket({7, 3000, 1}, other.data(), other.size()).data(), 1);
+    EXPECT_EQ(table.packetCount(), 2u);
+    EXPECT_EQ(table.slot(7).received, 1280u);
+    table.Reassemble(packets[0].data(), 1);
+    const std::unique_ptr<ReceivedFrame> done = table.Reassemble(packets[2].data(), 1);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(Bytes(*done), frame); // the first copy of fragment 1 stayed
+}
+
+TEST_F(ThreeFragmentFrame, APacketOfAnotherSizeStartsTheSlotAfreshWithoutCountingALoss) {
+    table.Reassemble(packets[0].data(), 1);
+    const std::uint32_t lostBefore = lostFrameCount;
+    const std::vector<std::uint8_t> small = PatternBytes(100, 5);
+    const std::unique_ptr<ReceivedFrame> done = table.Reassemble(FramePackets(7, small)[0].data(), 0);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(Bytes(*done), small);
+    EXPECT_EQ(lostFrameCount, lostBefore);
+}
+
+TEST_F(ThreeFragmentFrame, MoreBytesThanAnnouncedLoseTheFrame) {
+    table.Reassemble(packets[0].data(), 1);
+    table.Reassemble(packets[1].data(), 1);
+    const std::uint32_t lostBefore = lostFrameCount;
+    const std::vector<std::uint8_t> full = PatternBytes(1280);
+    EXPECT_EQ(table.Reassemble(MakePacket({7, 3000, 2}, full.data(), full.size()).data(), 1), nullptr);
+    EXPECT_EQ(lostFrameCount, lostBefore + 1);
+    EXPECT_EQ(table.slot(7).buffer, nullptr);
+}
+
+TEST(Reassembly, PacketsFailingTheChecksAreIgnoredAndNotCounted) {
+    const std::vector<std::uint8_t> payload = PatternBytes(1280);
+    struct Case {
+        const char* name;
+        PacketFields fields;
+    };
+    const Case cases[] = {
+        {"type 2", {.frameNo = 1, .totalSize = 3000, .type = 2}},
+        {"frame above 5 MiB", {.frameNo = 1, .totalSize = 5242881}},
+        {"index past the end", {.frameNo = 1, .totalSize = 3000, .fragmentIndex = 3}},
+        {"empty frame", {.frameNo = 1, .totalSize = 0}},
+        {"length below the header", {.frameNo = 1, .totalSize = 3000, .length = 11}},
+        {"length past the packet", {.frameNo = 1, .totalSize = 3000, .length = 1293}},
+        {"length 65535", {.frameNo = 1, .totalSize = 3000, .length = 65535}},
+    };
+    for (const Case& c : cases) {
+        ReassemblyTable table;
+        EXPECT_EQ(table.Reassemble(MakePacket(c.fields, payload.data(), payload.size()).data(), 0), nullptr) << c.name;
+        EXPECT_EQ(table.packetCount(), 0u) << c.name;
+        EXPECT_EQ(table.slot(1).buffer, nullptr) << c.name;
+    }
+}
+
+TEST(Reassembly, LargestFrameIsAccepted) {
+    ReassemblyTable table;
+    const std::vector<std::uint8_t> payload = PatternBytes(1280);
+    EXPECT_EQ(table.Reassemble(MakePacket({.frameNo = 2, .totalSize = 5242880, .fragmentIndex = 4095},
+                                          payload.data(), payload.size())
+                                   .data(),
+                               0),
+              nullptr);
+    EXPECT_EQ(table.packetCount(), 1u);
+    EXPECT_EQ(table.slot(2).total, 5242880u);
+}
+
+TEST(Reassembly, CompletionPurgesTheOldestPartialFramesOnly) {
+    ReassemblyTable table;
+    const std::vector<std::uint8_t> payload = PatternBytes(1280);
+    // Partial frames of five fragments with one received, in slots 10 (5 ahead of 5: stays), 20 (15
+    // ahead: purged), 64 (59 ahead: purged), 65 (60 ahead: stays) and 4 (behind: stays).
+    for (const std::uint8_t slot : {10, 20, 64, 65, 4})
+        table.Reassemble(MakePacket({slot, 5 * 1280, 0}, payload.data(), payload.size()).data(), 0);
+    const std::uint32_t lostBefore = lostFrameCount;
+    const std::unique_ptr<ReceivedFrame> done = table.Reassemble(FramePackets(5, PatternBytes(10))[0].data(), 0);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->lostFrames, lostBefore); // taken before the purge
+    EXPECT_EQ(lostFrameCount, lostBefore + 2);
+    EXPECT_EQ(table.missingFragments(), 2u * 4);
+    EXPECT_EQ(table.slot(20).buffer, nullptr);
+    EXPECT_EQ(table.slot(64).buffer, nullptr);
+    for (const std::uint8_t slot : {10, 65, 4})
+        EXPECT_NE(table.slot(slot).buffer, nullptr) << int{slot};
+}
+
+TEST(Reassembly, PurgeWrapsAroundTheTable) {
+    ReassemblyTable table;
+    const std::vector<std::uint8_t> payload = PatternBytes(1280);
+    table.Reassemble(MakePacket({4, 2 * 1280, 0}, payload.data(), payload.size()).data(), 0); // 250 + 10
+    const std::uint32_t lostBefore = lostFrameCount;
+    ASSERT_NE(table.Reassemble(FramePackets(250, PatternBytes(10))[0].data(), 0), nullptr);
+    EXPECT_EQ(lostFrameCount, lostBefore + 1);
+    EXPECT_EQ(table.missingFragments(), 1u);
+}
+
+TEST(Reassembly, ShortFragmentsLeaveZerosNotHeapBytes) {
+    // 440 + 1280 + 1280 = 3000 bytes: complete by count, but fragment 0 filled only 440 of its 1280.
+    ReassemblyTable table;
+    const std::vector<std::uint8_t> full = PatternBytes(1280);
+    table.Reassemble(MakePacket({3, 3000, 0}, full.data(), 440).data(), 0);
+    table.Reassemble(MakePacket({3, 3000, 1}, full.data(), 1280).data(), 0);
+    const std::unique_ptr<ReceivedFrame> done = table.Reassemble(MakePacket({3, 3000, 2}, full.data(), 1280).data(), 0);
+    ASSERT_NE(done, nullptr);
+    for (std::size_t i = 440; i < 1280; ++i)
+        ASSERT_EQ(done->data[i], 0) << i;
+}
+
+} // namespace
+} // namespace viewer

@@ -1,0 +1,310 @@
+#include "platform/gdi/tests/gdi_testing.h"
+#include "tests/support/netns.h"
+#include "viewer/receiver/stream_receiver.h"
+#include "viewer/receiver/tests/packet_builder.h"
+#include "viewer/receiver/viewer_messages.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace viewer {
+namespace {
+
+using gditest::PumpFor;
+using gditest::PumpUntil;
+using testing::FramePackets;
+using testing::Packet;
+using testing::PatternBytes;
+using namespace std::chrono_literals;
+
+constexpr std::uint16_t kServerPort = 10001;
+constexpr std::uint16_t kRecvPort = 10002;
+
+void FreeFrameMessage(gdi::UINT message, gdi::WPARAM, gdi::LPARAM lParam) {
+    if (message == WM_FRAME_READY)
+        delete reinterpret_cast<ReceivedFrame*>(lParam);
+}
+
+sockaddr_in Address(const char* dotted, std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = inet_addr(dotted);
+    return address;
+}
+
+// The image server's side: a TCP listener on loopback.
+class LoopbackServer {
+public:
+    explicit LoopbackServer(int backlog = 4) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        const sockaddr_in address = Address("127.0.0.1", kServerPort);
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(listener_, backlog), 0);
+    }
+    ~LoopbackServer() { ::close(listener_); }
+
+    // A connection accepted within `timeout`, or -1.
+    int Accept(std::chrono::milliseconds timeout = 5s) {
+        pollfd poll{listener_, POLLIN, 0};
+        if (::poll(&poll, 1, static_cast<int>(timeout.count())) != 1)
+            return -1;
+        return ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+
+private:
+    int listener_ = -1;
+};
+
+// Sends the packets as one byte stream cut at odd places, as TCP may deliver it.
+void SendInOddPieces(int connection, const std::vector<Packet>& packets) {
+    std::vector<std::uint8_t> stream;
+    for (const Packet& packet : packets)
+        stream.insert(stream.end(), packet.begin(), packet.end());
+    for (std::size_t at = 0; at < stream.size();) {
+        const std::size_t piece = std::min<std::size_t>(stream.size() - at, 700);
+        ASSERT_EQ(::send(connection, stream.data() + at, piece, MSG_NOSIGNAL), static_cast<ssize_t>(piece));
+        at += piece;
+    }
+}
+
+void SendDatagram(const std::uint8_t* bytes, std::size_t size) {
+    const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in group = Address("224.0.0.1", kRecvPort);
+    EXPECT_EQ(::sendto(sender, bytes, size, 0, reinterpret_cast<const sockaddr*>(&group), sizeof group),
+              static_cast<ssize_t>(size));
+    ::close(sender);
+}
+
+// True once something is bound to the receive port (nobody sets SO_REUSEADDR there).
+bool ReceivePortTaken() {
+    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in local = Address("0.0.0.0", kRecvPort);
+    const bool taken = ::bind(probe, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0;
+    ::close(probe);
+    return taken;
+}
+
+class StreamReceiverTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        receiver.Stop();
+        for (ReceivedFrame* frame : Frames())
+            delete frame;
+    }
+
+    void Start(const std::optional<std::u16string>& server = u"127.0.0.1",
+               const std::optional<std::u16string>& group = u"224.0.0.1") {
+        receiver.Configure(server, kServerPort, group, kRecvPort);
+        receiver.Start(window.handle());
+    }
+
+    std::vector<std::int32_t> States() const {
+        std::vector<std::int32_t> states;
+        for (const auto& message : window.messages()) {
+            if (message.message == WM_RECEIVER_STATE)
+                states.push_back(static_cast<std::int32_t>(message.lParam));
+        }
+        return states;
+    }
+
+    std::vector<ReceivedFrame*> Frames() const {
+        std::vector<ReceivedFrame*> frames;
+        for (const auto& message : window.messages()) {
+            if (message.message == WM_FRAME_READY)
+                frames.push_back(reinterpret_cast<ReceivedFrame*>(message.lParam));
+        }
+        return frames;
+    }
+
+    bool WaitForStates(const std::vector<std::int32_t>& expected) {
+        return PumpUntil([&] { return States().size() >= expected.size(); }) &&
+               std::equal(expected.begin(), expected.end(), States().begin());
+    }
+
+    gditest::RecordingWindow window{FreeFrameMessage};
+    StreamReceiver receiver;
+};
+
+TEST_F(StreamReceiverTest, FrameOverTcpAfterConnectingAndConnected) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    LoopbackServer server;
+    Start();
+    const int connection = server.Accept();
+    ASSERT_GE(connection, 0);
+    ASSERT_TRUE(WaitForStates({kConnecting, kConnected}));
+
+    const std::vector<std::uint8_t> frame = PatternBytes(3000);
+    SendInOddPieces(connection, FramePackets(9, frame));
+    ASSERT_TRUE(PumpUntil([&] { return Frames().size() == 1; }));
+    const ReceivedFrame& received = *Frames()[0];
+    EXPECT_EQ(std::vector<std::uint8_t>(received.data.get(), received.data.get() + received.size), frame);
+    EXPECT_EQ(received.overTcp, 1);
+    EXPECT_TRUE(receiver.tcpConnected());
+    EXPECT_EQ(receiver.packetCount(), 3u);
+    ::close(connection);
+}
+
+TEST_F(StreamReceiverTest, MulticastDatagramsOfThePacketSizeOnly) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    LoopbackServer server;
+    Start();
+    const int connection = server.Accept();
+    ASSERT_GE(connection, 0);
+    ASSERT_TRUE(PumpUntil(ReceivePortTaken));
+
+    const std::vector<Packet> packets = FramePackets(4, PatternBytes(2000));
+    std::vector<std::uint8_t> longer(packets[0].begin(), packets[0].end());
+    longer.resize(1400);
+    SendDatagram(packets[0].data(), 1000);
+    SendDatagram(packets[0].data(), 0);
+    SendDatagram(longer.data(), longer.size()); // would be a whole packet if cut to size
+    for (const Packet& packet : packets)
+        SendDatagram(packet.data(), packet.size());
+
+    ASSERT_TRUE(PumpUntil([&] { return Frames().size() == 1; }));
+    EXPECT_EQ(Frames()[0]->overTcp, 0);
+    EXPECT_EQ(Frames()[0]->size, 2000u);
+    EXPECT_EQ(receiver.packetCount(), 2u);
+    ::close(connection);
+}
+
+TEST_F(StreamReceiverTest, ServerClosingShowsReceiveErrorThenConnectsAgain) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    LoopbackServer server;
+    Start();
+    const int first = server.Accept();
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(WaitForStates({kConnecting, kConnected}));
+    ::close(first);
+    const int second = server.Accept();
+    EXPECT_GE(second, 0);
+    EXPECT_TRUE(WaitForStates({kConnecting, kConnected, kTcpReceiveError, kConnecting, kConnected}))
+        << ::testing::PrintToString(States());
+    ::close(second);
+}
+
+TEST_F(StreamReceiverTest, WithoutAServerEveryAttemptShowsConnecting) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    Start();
+    ASSERT_TRUE(WaitForStates({kConnecting, kConnecting, kConnecting}));
+    for (const std::int32_t state : States())
+        EXPECT_EQ(state, kConnecting);
+    EXPECT_FALSE(receiver.tcpConnected());
+}
+
+TEST_F(StreamReceiverTest, HostNameIsNeverResolved) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    LoopbackServer server;
+    Start(u"localhost");
+    EXPECT_LT(server.Accept(1500ms), 0);
+    for (const std::int32_t state : States())
+        EXPECT_EQ(state, kConnecting);
+}
+
+TEST_F(StreamReceiverTest, DatagramSetupFailuresEndTheConnectionAndCycle) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    struct Case {
+        const char* name;
+        std::u16string group;
+        bool portTaken;
+        ReceiverState expected;
+    };
+    const Case cases[] = {
+        {"group that is not multicast", u"127.0.0.1", false, kMulticastError},
+        {"receive port in use", u"224.0.0.1", true, kUdpBindError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int blocker = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (c.portTaken) {
+            const sockaddr_in local = Address("0.0.0.0", kRecvPort);
+            ASSERT_EQ(::bind(blocker, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0);
+        }
+        gditest::RecordingWindow caseWindow{FreeFrameMessage};
+        StreamReceiver caseReceiver;
+        LoopbackServer server;
+        caseReceiver.Configure(u"127.0.0.1", kServerPort, c.group, kRecvPort);
+        caseReceiver.Start(caseWindow.handle());
+        const int first = server.Accept();
+        const int second = server.Accept();
+        EXPECT_GE(first, 0);
+        EXPECT_GE(second, 0);
+        const auto states = [&] {
+            std::vector<std::int32_t> codes;
+            for (const auto& message : caseWindow.messages())
+                codes.push_back(static_cast<std::int32_t>(message.lParam));
+            return codes;
+        };
+        EXPECT_TRUE(PumpUntil([&] { return states().size() >= 4; }));
+        const std::vector<std::int32_t> expected = {kConnecting, kConnected, c.expected, kConnecting};
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), states().begin())) << ::testing::PrintToString(states());
+        caseReceiver.Stop();
+        ::close(first);
+        ::close(second);
+        ::close(blocker);
+    }
+}
+
+TEST_F(StreamReceiverTest, StopDuringABlockedConnectEndsWithoutADatagramLoop) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    // A listener whose queue is full drops new connection requests, so the connect keeps waiting for
+    // its retransmissions.
+    LoopbackServer server(0);
+    const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = Address("127.0.0.1", kServerPort);
+    ASSERT_EQ(::connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    Start();
+    ASSERT_TRUE(WaitForStates({kConnecting}));
+    std::this_thread::sleep_for(300ms); // the receiver is inside connect now
+
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        receiver.Stop();
+        stopped = true;
+    });
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(stopped); // the stop waits for the connect
+    const int filled = server.Accept();
+    const int late = server.Accept(); // the receiver's retransmitted request gets through
+    stopper.join();
+    EXPECT_GE(late, 0);
+    EXPECT_FALSE(ReceivePortTaken());
+    PumpFor(100ms);
+    EXPECT_EQ(States(), std::vector<std::int32_t>{kConnecting});
+    ::close(filled);
+    ::close(late);
+    ::close(filler);
+}
+
+TEST(AddressFromProperty, NarrowsToFifteenLowBytes) {
+    struct Case {
+        std::optional<std::u16string> text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {u"127.0.0.1", "127.0.0.1"},
+        {u"192.168.100.200", "192.168.100.200"},
+        {u"\u0131\u0130.0.0.1", "10.0.0.1"}, // only the low byte of each unit counts
+        {std::u16string(u"10.0.0.1\0garbage", 16), "10.0.0.1"},
+        {u"100.100.100.1009", "100.100.100.100"}, // the 16th character is cut
+        {u"localhost", "255.255.255.255"},
+        {u"", "255.255.255.255"},
+        {std::nullopt, "255.255.255.255"},
+    };
+    for (const Case& c : cases) {
+        in_addr address{};
+        address.s_addr = AddressFromProperty(c.text);
+        EXPECT_STREQ(inet_ntoa(address), c.expected);
+    }
+}
+
+} // namespace
+} // namespace viewer
