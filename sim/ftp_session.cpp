@@ -120,7 +120,8 @@ void FtpSession::runCommand(const QByteArray& line) {
             return;
         }
         const FtpReply reply = (this->*command.handler)(argument);
-        if (state_ != State::Transferring)
+        // A transfer answers when it ends; a closed connection has nobody to answer.
+        if (state_ != State::Transferring && state_ != State::Closed)
             send(line, reply);
         return;
     }
@@ -219,6 +220,8 @@ FtpReply FtpSession::stor(const QByteArray& argument) {
     const int storNumber = device_.nextStorNumber();
     const QByteArray line = "STOR " + argument;
     if (faults_.count(Fault::CloseBeforeStor) == storNumber) {
+        // Recorded before the close, so that a client that sees the close finds it in the state.
+        device_.recordCommand(id_, line, 0);
         closeNow();
         return FtpReply::None();
     }
