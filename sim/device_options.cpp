@@ -135,6 +135,10 @@ std::optional<DeviceOptions> ParseCommandLine(const QStringList& arguments, int*
         Fail("--fps needs 0 to 1000", exitCode);
         return std::nullopt;
     }
+    if (options.fps == 0 && options.transport == ImageTransport::Udp) {
+        Fail("--fps 0 paces frames by the TCP peers and needs --transport tcp or both", exitCode);
+        return std::nullopt;
+    }
     options.identity = parser.isSet(identity) ? parser.value(identity).toLatin1() : DefaultIdentity();
     options.restartSeconds = parser.value(restartSeconds).toDouble(&ok);
     if (!ok || options.restartSeconds < 0) {

@@ -1,8 +1,10 @@
 #include <QCoreApplication>
+#include <memory>
 #include <cstdio>
 
 #include "sim/device_options.h"
 #include "sim/ftp_server.h"
+#include "sim/image/image_server.h"
 #include "sim/simulated_device.h"
 #include "sim/update_files_maker.h"
 
@@ -28,8 +30,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vxdevice: cannot listen for FTP on port %d: %s\n", options->ftpPort, qPrintable(error));
         return 1;
     }
-    device.setPorts(ftp.port(), 0);
-    std::printf("vxdevice: FTP on %s:%d\n", qPrintable(options->listenAddress.toString()), ftp.port());
+    std::unique_ptr<vxsim::ImageServer> images;
+    if (options->imagePort) {
+        auto source = options->jpegDir.isEmpty() ? vxsim::MakePatternSource(options->pattern)
+                                                 : vxsim::MakeJpegFolderSource(options->jpegDir, &error);
+        if (!source) {
+            std::fprintf(stderr, "vxdevice: %s\n", qPrintable(error));
+            return 1;
+        }
+        images = std::make_unique<vxsim::ImageServer>(*options, std::move(source));
+        if (!images->start(&error)) {
+            std::fprintf(stderr, "vxdevice: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    // The ports reach the state file last: a reader that finds them finds the device listening.
+    device.setPorts(ftp.port(), images ? images->port() : 0);
+    std::printf("vxdevice: FTP on %s:%d, images on %d\n", qPrintable(options->listenAddress.toString()), ftp.port(),
+                images ? images->port() : 0);
     std::fflush(stdout);
     return app.exec();
 }

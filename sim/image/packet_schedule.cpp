@@ -1,0 +1,61 @@
+#include "sim/image/packet_schedule.h"
+
+#include <algorithm>
+
+#include "sim/image/image_packet.h"
+
+namespace vxsim {
+
+std::vector<QByteArray> PacketSchedule::packetsFor(uint32_t number, const QByteArray& jpeg) {
+    std::vector<QByteArray> packets = faultedFrame(number, jpeg);
+    if (!faults_.has(Fault::InterleaveFrames))
+        return packets;
+    if (held_.empty()) {
+        held_ = std::move(packets);
+        return {};
+    }
+    std::vector<QByteArray> mixed;
+    const std::vector<QByteArray> first = std::exchange(held_, {});
+    for (size_t i = 0; i < std::max(first.size(), packets.size()); ++i) {
+        if (i < first.size())
+            mixed.push_back(first[i]);
+        if (i < packets.size())
+            mixed.push_back(packets[i]);
+    }
+    return mixed;
+}
+
+std::vector<QByteArray> PacketSchedule::faultedFrame(uint32_t number, const QByteArray& jpeg) {
+    const auto frameNo = static_cast<uint8_t>(number);
+    std::vector<QByteArray> packets = FragmentFrame(jpeg, frameNo);
+    if (faults_.has(Fault::DropFragments) && number % 5 == 0)
+        packets.pop_back();
+    if (faults_.has(Fault::ShuffleFragments))
+        std::shuffle(packets.begin(), packets.end(), random_);
+    if (faults_.has(Fault::DuplicateFragments)) {
+        std::vector<QByteArray> doubled;
+        for (size_t i = 0; i < packets.size(); ++i) {
+            doubled.push_back(packets[i]);
+            if (i % 3 == 0)
+                doubled.push_back(packets[i]);
+        }
+        packets = std::move(doubled);
+    }
+    const QByteArray noise(std::min<qsizetype>(jpeg.size(), kFragmentPayload), '\xEE');
+    const auto length = static_cast<uint16_t>(kPacketHeaderSize + noise.size());
+    // Packets for this frame's slot that a receiver must drop; they go first so that a receiver
+    // that took them would ruin the frame.
+    if (faults_.has(Fault::OversizeTotal))
+        packets.insert(packets.begin(), MakePacket({length, kJpegFragmentType, frameNo, kLargestFrame + 1, 0}, noise));
+    if (faults_.has(Fault::ForeignType))
+        packets.insert(packets.begin(), MakePacket({length, 2, frameNo, static_cast<uint32_t>(jpeg.size()), 0}, noise));
+    return packets;
+}
+
+std::vector<QByteArray> PacketSchedule::extraDatagrams() const {
+    if (!faults_.has(Fault::ShortDatagrams))
+        return {};
+    return {QByteArray(1000, '\x01'), QByteArray()};
+}
+
+} // namespace vxsim
