@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <csignal>
+#include <ctime>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,6 +19,37 @@ bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 IoStatus ErrorStatus(int error) {
     return error == EPIPE || error == ECONNRESET ? IoStatus::Closed : IoStatus::Failed;
 }
+
+// sendfile has no MSG_NOSIGNAL: a server that drops the data connection would raise SIGPIPE, which ends the
+// process. The signal is held back on this thread while the file goes out, and one it caused is taken away.
+class SigpipeHeldBack {
+public:
+    SigpipeHeldBack() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    }
+
+    ~SigpipeHeldBack() {
+        if (!wasPending_) {
+            const timespec noWait{};
+            while (sigtimedwait(&pipe_, nullptr, &noWait) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+
+    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
+    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
+
+private:
+    sigset_t pipe_;
+    sigset_t previous_;
+    bool wasPending_ = false;
+};
 
 } // namespace
 
@@ -110,6 +144,7 @@ IoStatus SendAll(const OwnedFd& socket, std::string_view bytes, const IoWaiter& 
 }
 
 IoStatus SendFile(const OwnedFd& socket, int fileFd, std::uint64_t size, const IoWaiter& waiter) {
+    const SigpipeHeldBack heldBack;
     off_t offset = 0;
     while (static_cast<std::uint64_t>(offset) < size) {
         if (waiter.cancelled())

@@ -78,6 +78,20 @@ TEST_P(PutFileTest, TrueOnlyWhenTheServerConfirmsTheWholeFile) {
     }
 }
 
+TEST_P(PutFileTest, ServerDroppingTheDataConnectionFailsTheUpload) {
+    // Large enough that the client is still sending when the connection is gone.
+    vxtest::WriteFile(file_, BinaryContent(32 << 20));
+    ScriptedFtpPeer peer(AfterLogin({{"200 binary\r\n"},
+                                     DataSetUp(),
+                                     {"150 go\r\n", DataAction::DropData},
+                                     {"426 Connection closed; transfer aborted.\r\n", DataAction::None, true}}));
+    const HINTERNET connection = Connect(peer.port());
+    ASSERT_NE(connection, nullptr);
+    EXPECT_FALSE(Put(connection));
+    EXPECT_EQ(LastReply(), "426 Connection closed; transfer aborted.");
+    InternetCloseHandle(connection);
+}
+
 TEST_P(PutFileTest, RefusedStoreLeavesTheConnectionUsable) {
     ScriptedFtpPeer peer(AfterLogin({{"200 binary\r\n"},
                                      DataSetUp(),

@@ -137,6 +137,13 @@ void ScriptedFtpPeer::RunStep(const Step& step, const std::string& line) {
         SendReply(reply);
         ReceiveData();
         return;
+    case DataAction::DropData:
+        SendReply(reply);
+        if (data_ < 0 && dataListener_ >= 0)
+            data_ = ::accept4(dataListener_, nullptr, nullptr, SOCK_CLOEXEC);
+        CloseIfOpen(data_);
+        CloseIfOpen(dataListener_);
+        return;
     case DataAction::HangUp: {
         std::lock_guard lock(mutex_);
         CloseIfOpen(control_);

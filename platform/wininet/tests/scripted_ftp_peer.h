@@ -20,6 +20,8 @@ enum class DataAction {
     ConnectToPortFromElsewhere,
     // After the reply, reads the data connection to its end into received().
     Receive,
+    // After the reply, closes the data connection without reading it.
+    DropData,
     // Closes the control connection instead of replying.
     HangUp,
 };
