@@ -9,7 +9,7 @@ namespace vcl {
 
 TApplication Application;
 
-void TApplication::Initialize() { exe_name_ = GetCurrentDir() + "/" + Title; }
+void TApplication::Initialize(const std::string& program_name) { exe_name_ = GetCurrentDir() + "/" + program_name; }
 
 void TApplication::AddForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
 

@@ -15,9 +15,9 @@ class TForm;
 // main form) and the event loop. A Qt application object must exist before Run.
 class TApplication {
 public:
-    // Takes the program path as the current folder plus the title: the program's files (".ini",
-    // ".log") sit in the folder it is started from, under its own name.
-    void Initialize();
+    // The program path is the current folder and the program's name: its files (".ini", ".log")
+    // sit in the folder it is started from, under its own name.
+    void Initialize(const std::string& program_name);
 
     std::string Title;
     const std::string& ExeName() const { return exe_name_; }

@@ -15,8 +15,8 @@ Signal::Connection& Signal::Connection::operator=(Connection&& other) noexcept {
 }
 
 void Signal::Connection::Disconnect() {
-    if (auto slots = slots_.lock())
-        slots->erase(id_);
+    if (auto table = slots_.lock())
+        table->erase(id_);
     slots_.reset();
     id_ = -1;
 }

@@ -15,7 +15,7 @@ public:
     class Connection {
     public:
         Connection() = default;
-        Connection(std::weak_ptr<Slots> slots, int id) : slots_(std::move(slots)), id_(id) {}
+        Connection(std::weak_ptr<Slots> table, int id) : slots_(std::move(table)), id_(id) {}
         Connection(Connection&& other) noexcept { *this = std::move(other); }
         Connection& operator=(Connection&& other) noexcept;
         ~Connection() { Disconnect(); }

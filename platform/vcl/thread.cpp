@@ -47,15 +47,17 @@ void TThread::WaitFor() {
 void TThread::Synchronize(const std::function<void()>& routine) { RunOnMainThread(routine); }
 
 void TThread::Run() {
+    bool process_ended = false;
     try {
         Execute();
     } catch (const win32::ProcessEnded&) {
-        // A test ended the process from this thread: nothing more may run here.
-        return;
+        // A test ended the process from this thread: the program would be gone, so no
+        // OnTerminate; the object is still freed.
+        process_ended = true;
     } catch (const std::exception& error) {
         RunOnMainThread([&] { Application.ShowException(error); });
     }
-    if (OnTerminate)
+    if (OnTerminate && !process_ended)
         RunOnMainThread(OnTerminate);
     const auto state = state_;
     const bool free_self = FreeOnTerminate;

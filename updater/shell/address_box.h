@@ -1,0 +1,7 @@
+#pragma once
+
+#include "platform/vcl/controls.h"
+#include "platform/vcl/ini_file.h"
+
+// Fills the address box from STARTUP/IP1 to IP5 and IPDefault; "None" marks an empty slot.
+void FillAddressBox(const vcl::TIniFile& settings, vcl::TComboBox& box);

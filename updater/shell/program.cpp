@@ -1,0 +1,68 @@
+#include "updater/shell/program.h"
+
+#include "platform/vcl/application.h"
+#include "platform/vcl/text.h"
+#include "platform/win32/clock.h"
+#include "updater/shell/about_box.h"
+#include "updater/shell/vx_farsend.h"
+
+#include <QCommandLineParser>
+
+std::optional<ProgramOptions> ParseCommandLine(const QStringList& arguments, std::string& error) {
+    QCommandLineParser parser;
+    const QCommandLineOption batch("batch", "Run one update against ADDRESS without windows.", "ADDRESS");
+    const QCommandLineOption yes("yes", "Answer Yes to the run's questions (batch mode).");
+    const QCommandLineOption no("no", "Answer No to the run's questions (batch mode, the default).");
+    const QCommandLineOption ftp_port("ftp-port", "The device's FTP port (default 21).", "N", "21");
+    const QCommandLineOption time_scale("time-scale", "Scale every wait; 0 makes waits zero (default 1).", "F", "1");
+    parser.addOptions({batch, yes, no, ftp_port, time_scale});
+    if (!parser.parse(arguments)) {
+        error = parser.errorText().toStdString();
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        error = "Unexpected argument: " + parser.positionalArguments().first().toStdString();
+        return std::nullopt;
+    }
+    ProgramOptions options;
+    if (parser.isSet(batch))
+        options.batch_address = vcl::FromUnicode(parser.value(batch));
+    if (parser.isSet(yes) && parser.isSet(no)) {
+        error = "--yes and --no exclude each other";
+        return std::nullopt;
+    }
+    options.answer_yes = parser.isSet(yes);
+    bool ok = false;
+    options.ftp_port = parser.value(ftp_port).toInt(&ok);
+    if (!ok || options.ftp_port < 1 || options.ftp_port > 65535) {
+        error = "--ftp-port takes a port number from 1 to 65535";
+        return std::nullopt;
+    }
+    options.time_scale = parser.value(time_scale).toDouble(&ok);
+    if (!ok || !(options.time_scale >= 0)) {
+        error = "--time-scale takes a number of 0 or more";
+        return std::nullopt;
+    }
+    return options;
+}
+
+int RunProgram(const ProgramOptions& options, FrontEnd& front_end) {
+    win32::SetTimeScale(options.time_scale);
+    vcl::Application.Initialize("VXFarsend");
+    vcl::Application.Title = "VXFarsend";
+    int exit_code = 0;
+    try {
+        auto* main = vcl::Application.CreateForm<TVXFarsend>();
+        main->FtpPort = options.ftp_port;
+        auto* about = vcl::Application.CreateForm<TAboutBox>(main->AppVersion);
+        main->AboutBox = about;
+        front_end.Attach(*main, *about, main->FilesS);
+        exit_code = vcl::Application.Run();
+    } catch (const std::exception& error) {
+        vcl::Application.ShowException(error);
+        exit_code = 1;
+    }
+    front_end.Detach();
+    vcl::Application.DestroyForms();
+    return exit_code;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <QStringList>
+class TVXFarsend;
+class TAboutBox;
+namespace vcl {
+class TForm;
+}
+
+struct ProgramOptions {
+    std::optional<std::string> batch_address; // CP932
+    bool answer_yes = false;
+    int ftp_port = 21;
+    double time_scale = 1.0;
+};
+
+// Parses the program's arguments (the program name first); on a mistake, `error` says why.
+std::optional<ProgramOptions> ParseCommandLine(const QStringList& arguments, std::string& error);
+
+// How the forms are shown: windows, or nothing but lines on a stream.
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+    // The forms exist; connect to them before the event loop runs.
+    virtual void Attach(TVXFarsend& main, TAboutBox& about, vcl::TForm* files) = 0;
+    // The event loop ended; let go of the forms before they are destroyed.
+    virtual void Detach() = 0;
+};
+
+// The program entry: creates the forms in order, the main window first, runs the event loop and
+// destroys the forms. Returns the exit code. A Qt application object must exist.
+int RunProgram(const ProgramOptions& options, FrontEnd& front_end);

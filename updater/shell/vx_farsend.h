@@ -1,0 +1,148 @@
+#pragma once
+
+#include "platform/firewall/firewall.h"
+#include "platform/vcl/controls.h"
+#include "platform/vcl/form.h"
+#include "platform/vcl/timer.h"
+#include "platform/win32/process_exit.h"
+
+#include <array>
+#include <ctime>
+#include <atomic>
+#include <memory>
+#include <string>
+
+// The main window: the address box, the Update command, the run's progress, and the state that
+// the Update command and the worker share. The worker reads the state directly and changes the
+// controls only through Synchronize.
+class TVXFarsend : public vcl::TForm {
+public:
+    // Reads the settings and parameter files; a missing parameter file ends the process with
+    // exit code 1 after its box.
+    TVXFarsend();
+    // Appends the log of an unfinished run to the backup file.
+    ~TVXFarsend() override;
+
+    // Components.
+    vcl::TLabel Label1{"Label1"};
+    vcl::TLabel Label2{"Label2"};
+    vcl::TLabel Label3{"Label3"};
+    vcl::TLabel Label4{"Label4"};
+    vcl::TLabel Label5{"Label5"};
+    vcl::TComboBox IPHost{"IPHost"};
+    vcl::TLabel VBE{"VBE"};
+    vcl::TEdit KOBDS{"KOBDS"};
+    vcl::TLabel VAE{"VAE"};
+    vcl::TLabel VAE_C{"VAE_C"};
+    vcl::TEdit KOADS{"KOADS"};
+    vcl::TButton UPDATE{"UPDATE"};
+    vcl::TButton EXIT{"EXIT"};
+    vcl::TCheckBox CheckBox1{"CheckBox1"};
+    vcl::TLabel Label8{"Label8"};
+    vcl::TLabel LD1{"LD1"}, LD2{"LD2"}, LD3{"LD3"}, LD4{"LD4"}, LD5{"LD5"}, LD6{"LD6"}, LD7{"LD7"},
+        LD8{"LD8"}, LD9{"LD9"}, LD10{"LD10"}, LD11{"LD11"}, LD12{"LD12"}, LD13{"LD13"};
+    // LD1 to LD13 in category order.
+    const std::array<vcl::TLabel*, 13> LD{&LD1, &LD2, &LD3, &LD4, &LD5, &LD6, &LD7,
+                                          &LD8, &LD9, &LD10, &LD11, &LD12, &LD13};
+    vcl::TLabel Label6{"Label6"};
+    vcl::TLabel Label7{"Label7"};
+    vcl::TProgressBar ProgressBar{"ProgressBar"};
+    vcl::TStatusBar StatusBar{"StatusBar"};
+    vcl::TButton SFButton{"SFButton"};
+    vcl::TImage Image1{"Image1"};
+    vcl::TMainMenu MainMenu1{"MainMenu1"};
+    vcl::TMenuItem FileMenu{"FileMenu"};
+    vcl::TMenuItem CloseC1{"CloseC1"};
+    vcl::TMenuItem HelpMenu{"HelpMenu"};
+    vcl::TMenuItem WindowsFireWallHelp{"WindowsFireWallHelp"};
+    vcl::TMenuItem VersionA1{"VersionA1"};
+    vcl::TMenuItem SettingMenu{"SettingMenu"};
+    vcl::TMenuItem SettingCF{"SettingCF"};
+    vcl::TMenuItem SettingFW{"SettingFW"};
+    vcl::TMenuItem SettingVV{"SettingVV"};
+    vcl::TMenuItem SettingRW{"SettingRW"};
+    vcl::TMenuItem SettingAU{"SettingAU"};
+    vcl::TMenuItem SettingBL{"SettingBL"};
+    vcl::TTimer Timer;
+
+    // State set by the constructor.
+    std::string StartDirectory;
+    std::string UpdateFolderPath;
+    std::string OsDescription;
+    bool FirewallCapable = false;
+    std::string AppVersion;
+    std::string UpdateFilesVersion = "None";
+    std::string UserMode;
+
+    // Settings switches; the Setting menu changes them while a run may read them.
+    std::atomic<bool> AutoOffFireWall{false};
+    std::atomic<bool> VersionView_AfterExecution{true};
+    std::atomic<bool> RebootWarning{true};
+    std::atomic<bool> CF_USB_Warning{true};
+    std::atomic<bool> AlwaysCPUUpdate{false};
+    std::atomic<bool> BKUPLOG{true};
+    std::atomic<bool> DefaultSetCheckBoxEnabled{true};
+
+    // State shared with the running worker.
+    std::atomic<bool> DefaultSettingRequested{false};
+    std::atomic<bool> DeleteLogOnSuccess{true};
+    std::atomic<bool> RunCompleted{true};
+    std::atomic<int> RebootWait{100};
+    firewall::Profile FirewallProfile;
+    std::atomic<bool> FirewallSwitchedOff{false};
+
+    // The device's FTP port: 21, another for simulated devices.
+    int FtpPort = 21;
+
+    // The other forms that the menu and the "Search Files" button show.
+    vcl::TForm* AboutBox = nullptr;
+    vcl::TForm* FilesS = nullptr;
+
+    // Handlers.
+    void UPDATEClick();
+    void IPHostKeyDown(int key);
+    void EXITClick();
+    void CloseC1Click();
+    void TimerTimer();
+    void VersionA1Click();
+    void SFButtonClick();
+    void WindowsFireWallHelpClick();
+    void SettingCFClick();
+    void SettingFWClick();
+    void SettingVVClick();
+    void SettingRWClick();
+    void SettingAUClick();
+    void SettingBLClick();
+
+    // Appends one line and CR LF to the log; after two failed tries shows the log box and
+    // returns false.
+    bool WriteLogLine(const std::string& text);
+
+    // A worker started by Update has not ended yet.
+    bool RunInProgress() const { return run_in_progress_; }
+    // Emitted on the main thread when a worker started by Update has ended.
+    vcl::Signal RunEnded;
+
+    // The settings file: the program path with ".ini".
+    std::string SettingsPath() const;
+    // The log file: the program path with ".log".
+    std::string LogPath() const;
+
+protected:
+    void FormShow() override;
+    bool CloseQuery() override;
+
+private:
+    void DesignComponents();
+    void ConnectHandlers();
+    bool StartLog(const std::tm& started);
+    void ReturnToIdle();
+    void StartWorker();
+    void WorkerEnded();
+    void Toggle(vcl::TMenuItem& item, std::atomic<bool>& flag, const char* key);
+    void BackupLogAtExit();
+
+    bool run_in_progress_ = false;
+    bool close_pending_ = false;
+    std::unique_ptr<win32::ExitAction> backup_on_exit_;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/vcl/form.h"
+
+#include <QWidget>
+
+// Shows a form model in a top-level widget: the widget follows the model's caption and
+// visibility, and the window's close box asks the model to close.
+class FormWindow : public vcl::FormPresenter {
+public:
+    FormWindow(QWidget* window, vcl::TForm& form);
+    ~FormWindow() override;
+
+    void Show() override;
+    void Hide() override;
+    int ShowModal() override;
+    void Repaint() override;
+
+    // For closeEvent: the model decides whether the window closes.
+    void CloseRequested();
+
+private:
+    QWidget* window_;
+    vcl::TForm& form_;
+    vcl::Signal::Connection caption_;
+    class QEventLoop* modal_loop_ = nullptr;
+};

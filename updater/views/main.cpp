@@ -1,0 +1,30 @@
+#include "updater/shell/batch_front_end.h"
+#include "updater/shell/program.h"
+#include "updater/views/window_front_end.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    std::string error;
+    const auto options = ParseCommandLine(arguments, error);
+    if (!options) {
+        std::fprintf(stderr, "VXFarsend: %s\n"
+                             "usage: VXFarsend [--batch ADDRESS [--yes|--no]] [--ftp-port N] [--time-scale F]\n",
+                     error.c_str());
+        return 64;
+    }
+    if (options->batch_address) {
+        QCoreApplication app(argc, argv);
+        BatchFrontEnd front_end(*options->batch_address, options->answer_yes, stderr);
+        return RunProgram(*options, front_end);
+    }
+    QApplication app(argc, argv);
+    WindowFrontEnd front_end;
+    return RunProgram(*options, front_end);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/vcl/message_box.h"
+
+// Shows each box as a modal Qt message box with the icon and buttons its flags ask for.
+class WidgetResponder : public vcl::MessageBoxResponder {
+public:
+    int Answer(const vcl::MessageBoxRequest& box) override;
+};

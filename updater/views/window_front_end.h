@@ -1,0 +1,23 @@
+#pragma once
+
+#include "updater/shell/program.h"
+
+#include <memory>
+
+class MainWindowView;
+class AboutBoxView;
+
+// The windowed front end: a Qt window per form, boxes as Qt message boxes, and a font with the
+// Japanese glyphs.
+class WindowFrontEnd : public FrontEnd {
+public:
+    WindowFrontEnd();
+    ~WindowFrontEnd() override;
+
+    void Attach(TVXFarsend& main, TAboutBox& about, vcl::TForm* files) override;
+    void Detach() override;
+
+private:
+    std::unique_ptr<MainWindowView> main_;
+    std::unique_ptr<AboutBoxView> about_;
+};
