@@ -32,6 +32,21 @@ public:
     ComPtr(const ComPtr&) = delete;
     ComPtr& operator=(const ComPtr&) = delete;
     ComPtr(ComPtr&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
+    ComPtr& operator=(ComPtr&& other) noexcept {
+        if (this != &other) {
+            reset();
+            p_ = other.p_;
+            other.p_ = nullptr;
+        }
+        return *this;
+    }
+    // Holds `p` with a reference of its own.
+    void retain(T* p) {
+        if (p)
+            p->AddRef();
+        reset();
+        p_ = p;
+    }
 
     T* get() const { return p_; }
     T* operator->() const { return p_; }

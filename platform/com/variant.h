@@ -46,7 +46,7 @@ struct VARIANT {
         std::int32_t intVal;
         std::uint32_t uintVal;
         float fltVal;
-        double dblVal;
+        double dblVal = 0; // zeroes the whole value of a new VARIANT
         VARIANT_BOOL boolVal;
         BSTR bstrVal;
         IUnknown* punkVal;
