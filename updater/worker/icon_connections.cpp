@@ -82,11 +82,13 @@ bool UpdateRun::ReconnectAtIcon180() {
     return EnterUploadFolder(InfoOf(Category::ICON));
 }
 
-// The command mode is not opened again here; the next category finds it as ICON left it.
+// The new connection is unlocked like every other: a device keeps its command mode per
+// connection, and a locked one would refuse the next category's words and the closing "r_inf".
 bool UpdateRun::ReconnectAfterIcon() {
     if (!CloseConnection(run_))
         return false;
     run_.Sleep(kAfterList);
+    run_.commandModeOpen = false;
     switch (ConnectWithWatchdog(run_)) {
     case ConnectResult::Refused:
         FailConnectionForIcon();
@@ -99,5 +101,6 @@ bool UpdateRun::ReconnectAfterIcon() {
     }
     reports_.ShowSearchingServer();
     run_.Log("/////Update command opening/////");
+    OpenCommandModeForIcon();
     return true;
 }

@@ -6,6 +6,8 @@
 #include "platform/win32/process_exit.h"
 #include "updater/shell/host_network.h"
 
+#include <algorithm>
+
 int PlatformRunServices::MessageBox(const std::string& text, const std::string& caption, int flags) {
     return vcl::Application.MessageBox(text, caption, flags);
 }
@@ -14,7 +16,12 @@ void PlatformRunServices::ShowMessage(const std::string& text) { vcl::ShowMessag
 
 void PlatformRunServices::Sleep(std::chrono::milliseconds wait) { win32::Sleep(static_cast<unsigned>(wait.count())); }
 
-std::chrono::milliseconds PlatformRunServices::Scaled(std::chrono::milliseconds limit) { return win32::Scaled(limit); }
+// A watchdog never shrinks below a second: with every other wait scaled to nothing, a device on
+// loopback still needs a moment to log in or answer.
+std::chrono::milliseconds PlatformRunServices::Scaled(std::chrono::milliseconds limit) {
+    using namespace std::chrono_literals;
+    return std::min(limit, std::max(win32::Scaled(limit), 1000ms));
+}
 
 void PlatformRunServices::Synchronize(const std::function<void()>& routine) { vcl::RunOnMainThread(routine); }
 

@@ -108,7 +108,9 @@ void UpdateRun::ApplyCompletionSwitches() {
     if (!records_.ReadUpdateComplete() &&
         run_.Box(kRetryQuestion, "information", kBoxQuestion) == kAnswerNo)
         records_.WriteUpdateComplete("TRUE");
-    if (!VersionAtLeast(versionBefore_.Part1(), "410") && VersionAtLeast(form_.UpdateFilesVersion, "410"))
+    // "None" (no firmware file) would compare above "410" as text; it is no version at all.
+    const bool migrating = form_.UpdateFilesVersion != "None" && VersionAtLeast(form_.UpdateFilesVersion, "410");
+    if (!VersionAtLeast(versionBefore_.Part1(), "410") && migrating)
         records_.WriteUpdateComplete("FALSE");
     updateComplete_ = records_.ReadUpdateComplete();
     reports_.ShowIdentityBefore(identityBefore_);

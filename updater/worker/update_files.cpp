@@ -1,6 +1,5 @@
 #include "updater/worker/update_files.h"
 
-#include "platform/win32/process_exit.h"
 #include "updater/worker/platform_run_services.h"
 #include "updater/worker/update_run.h"
 
@@ -12,7 +11,6 @@ void UpdateFiles::Execute() {
     } catch (const RunEnded&) {
         // The run stopped after its message; the window stays.
     } catch (const RunTerminated&) {
-        // The process was ended; a test's exit handler let the thread unwind to here.
-    } catch (const win32::ProcessEnded&) {
+        // The process was ended but its end returned here (a test's own run services).
     }
 }

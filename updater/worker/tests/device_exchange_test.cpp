@@ -89,7 +89,7 @@ TEST_F(DeviceExchange, SilentDeviceTimesOutOnTheScaledClock) {
     std::string reply;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(SendDeviceCommand(run_, "r_inf", reply), -1);
-    // 60000 ms scaled by a thousandth; far below the layer's own 2 s socket limit.
+    // 60000 ms scaled to a hundredth; far below the layer's own 2 s socket limit.
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
     EXPECT_EQ(services_->boxes().back(), (Box{"FTP error : EXCM r_inf", "Error", kBoxError}));
 }

@@ -15,8 +15,8 @@ struct Box {
     bool operator==(const Box&) const = default;
 };
 
-// Run services for tests: boxes recorded and answered Yes (or No when told), waits scaled to
-// a thousandth, routines run on the calling thread, the exit recorded.
+// Run services for tests: boxes recorded and answered Yes (or No when told), waits skipped,
+// watchdogs scaled to a hundredth, routines run on the calling thread, the exit recorded.
 class RecordingServices : public RunServices {
 public:
     int MessageBox(const std::string& text, const std::string& caption, int flags) override {
@@ -26,7 +26,7 @@ public:
     }
     void ShowMessage(const std::string& text) override { MessageBox(text, "", 0); }
     void Sleep(std::chrono::milliseconds) override {}
-    std::chrono::milliseconds Scaled(std::chrono::milliseconds limit) override { return limit / 1000; }
+    std::chrono::milliseconds Scaled(std::chrono::milliseconds limit) override { return limit / 100; }
     void Synchronize(const std::function<void()>& routine) override { routine(); }
     void ExitProcess(int code) override {
         std::lock_guard lock(mutex_);
