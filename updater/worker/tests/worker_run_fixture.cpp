@@ -38,6 +38,7 @@ void WorkerRun::SetUp() {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     Qt();
     statusTexts_.clear();
+    onStatus_ = nullptr;
     closedByTimer_ = false;
     runEnded_ = false;
     previousDirectory_ = std::filesystem::current_path().string();
@@ -102,7 +103,11 @@ void WorkerRun::RunUpdate() {
     // Shown without FormShow's warnings, so that the closing timer's Close shows as hidden.
     form_->SetVisible(true);
     auto statusConnection = form_->StatusBar.TextSet.Connect(
-        [this] { statusTexts_.push_back(form_->StatusBar.SimpleText()); });
+        [this] {
+            statusTexts_.push_back(form_->StatusBar.SimpleText());
+            if (onStatus_)
+                onStatus_(statusTexts_.back());
+        });
     auto endConnection = form_->RunEnded.Connect([this] { runEnded_ = true; });
 
     form_->UPDATEClick();

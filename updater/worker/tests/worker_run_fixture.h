@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,6 +53,8 @@ protected:
     std::unique_ptr<vcl::ScopedRecordingResponder> responder_;
     std::unique_ptr<TVXFarsend> form_;
     std::vector<std::string> statusTexts_;
+    // Called on the main thread with every status text, while the worker waits.
+    std::function<void(const std::string&)> onStatus_;
     bool closedByTimer_ = false;
     bool runEnded_ = false;
 
