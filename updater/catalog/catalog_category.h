@@ -6,7 +6,21 @@
 #include <string_view>
 
 // The thirteen update categories in the order the window searches and lists them.
-enum class CatalogCategory { CPU, K_FPGA, R_FPGA, WEB0, WEB1, CURSOR, ICON, SHADING, GAMMA, SCENE, LOGO, SIP, FONT };
+enum class CatalogCategory {
+    CPU,
+    K_FPGA,
+    R_FPGA,
+    WEB0,
+    WEB1,
+    CURSOR,
+    ICON,
+    SHADING,
+    GAMMA,
+    SCENE,
+    LOGO,
+    SIP,
+    FONT
+};
 inline constexpr std::size_t kCatalogCategoryCount = 13;
 
 struct CatalogCategoryRule {

@@ -10,8 +10,18 @@
 
 // The window's twelve list boxes; K_FPGA and R_FPGA share FPGALIST.
 enum class CatalogList {
-    CPULIST, FPGALIST, WEB0LIST, WEB1LIST, CURSORLIST, ICONLIST,
-    SHADINGLIST, GAMMALIST, SCENELIST, LOGOLIST, SIPLIST, FONTLIST
+    CPULIST,
+    FPGALIST,
+    WEB0LIST,
+    WEB1LIST,
+    CURSORLIST,
+    ICONLIST,
+    SHADINGLIST,
+    GAMMALIST,
+    SCENELIST,
+    LOGOLIST,
+    SIPLIST,
+    FONTLIST
 };
 inline constexpr std::size_t kCatalogListCount = 12;
 

@@ -22,11 +22,12 @@ std::uint64_t CatalogScan::TotalBytes() const {
 
 namespace {
 
-void TakeMatches(const std::string& folder, const CatalogCategoryRule& rule, std::vector<CatalogFile>& found) {
+void TakeMatches(const std::string& folder, const CatalogCategoryRule& rule,
+                 std::vector<CatalogFile>& found) {
     for (std::string_view pattern : rule.patterns) {
         vcl::TSearchRec record;
-        for (int result = vcl::FindFirst(folder + "/" + std::string(pattern), vcl::faAnyFile, record); result == 0;
-             result = vcl::FindNext(record)) {
+        for (int result = vcl::FindFirst(folder + "/" + std::string(pattern), vcl::faAnyFile, record);
+             result == 0; result = vcl::FindNext(record)) {
             if (!rule.excludedPrefix.empty() && record.Name.starts_with(rule.excludedPrefix)) {
                 continue;
             }

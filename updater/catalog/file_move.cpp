@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-bool MoveUpdateFile(const std::string& sourceFolder, const std::string& destinationFolder, const std::string& name) {
+bool MoveUpdateFile(const std::string& sourceFolder, const std::string& destinationFolder,
+                    const std::string& name) {
     const std::string source = sourceFolder + "/" + name;
     std::error_code error;
     std::filesystem::copy_file(source, destinationFolder + "/" + name,

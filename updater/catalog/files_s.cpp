@@ -7,8 +7,12 @@
 
 namespace {
 
-std::string UpdateFolder() { return vcl::GetCurrentDir() + "/UPDATEFILES"; }
-std::string NotUpFolderPath() { return UpdateFolder() + "/NotUp"; }
+std::string UpdateFolder() {
+    return vcl::GetCurrentDir() + "/UPDATEFILES";
+}
+std::string NotUpFolderPath() {
+    return UpdateFolder() + "/NotUp";
+}
 
 } // namespace
 
@@ -44,23 +48,41 @@ TFilesS::TFilesS() : vcl::TForm("FilesS") {
 vcl::TLabel* TFilesS::CountLabel(CatalogCategory category) {
     using enum CatalogCategory;
     switch (category) {
-    case WEB0: return &Lw0;
-    case WEB1: return &Lw1;
-    case CURSOR: return &Lc;
-    case ICON: return &Li;
-    case SHADING: return &Lsh;
-    case GAMMA: return &Lg;
-    case SCENE: return &Lsc;
-    case SIP: return &Lsi;
-    case FONT: return &Lfnt;
-    default: return nullptr;
+    case WEB0:
+        return &Lw0;
+    case WEB1:
+        return &Lw1;
+    case CURSOR:
+        return &Lc;
+    case ICON:
+        return &Li;
+    case SHADING:
+        return &Lsh;
+    case GAMMA:
+        return &Lg;
+    case SCENE:
+        return &Lsc;
+    case SIP:
+        return &Lsi;
+    case FONT:
+        return &Lfnt;
+    default:
+        return nullptr;
     }
 }
 
-void TFilesS::FormShow() { ScanShownFolder(); }
-void TFilesS::RenewClick() { ScanShownFolder(); }
-void TFilesS::UpdateFilesClick() { ScanShownFolder(); }
-void TFilesS::Button1Click() { Close(); }
+void TFilesS::FormShow() {
+    ScanShownFolder();
+}
+void TFilesS::RenewClick() {
+    ScanShownFolder();
+}
+void TFilesS::UpdateFilesClick() {
+    ScanShownFolder();
+}
+void TFilesS::Button1Click() {
+    Close();
+}
 
 void TFilesS::ListClick(CatalogList clicked) {
     // Every row of the other lists, not only their file rows: a selection left behind in FPGALIST's

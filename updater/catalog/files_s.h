@@ -16,10 +16,10 @@ public:
 
     vcl::TLabel FORMTITLE{"FORMTITLE"};
     std::array<vcl::TListBox, kCatalogListCount> Lists{
-        vcl::TListBox{"CPULIST"},    vcl::TListBox{"FPGALIST"},    vcl::TListBox{"WEB0LIST"},
-        vcl::TListBox{"WEB1LIST"},   vcl::TListBox{"CURSORLIST"},  vcl::TListBox{"ICONLIST"},
+        vcl::TListBox{"CPULIST"},     vcl::TListBox{"FPGALIST"},   vcl::TListBox{"WEB0LIST"},
+        vcl::TListBox{"WEB1LIST"},    vcl::TListBox{"CURSORLIST"}, vcl::TListBox{"ICONLIST"},
         vcl::TListBox{"SHADINGLIST"}, vcl::TListBox{"GAMMALIST"},  vcl::TListBox{"SCENELIST"},
-        vcl::TListBox{"LOGOLIST"},   vcl::TListBox{"SIPLIST"},     vcl::TListBox{"FONTLIST"}};
+        vcl::TListBox{"LOGOLIST"},    vcl::TListBox{"SIPLIST"},    vcl::TListBox{"FONTLIST"}};
     vcl::TLabel Lw0{"Lw0"}, Lw1{"Lw1"}, Lc{"Lc"}, Li{"Li"}, Lsh{"Lsh"}, Lg{"Lg"}, Lsc{"Lsc"}, Lsi{"Lsi"},
         Lfnt{"Lfnt"};
     vcl::TSpeedButton UpdateFiles{"UpdateFiles"};

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <set>
 #include <utility>
 
@@ -63,8 +62,10 @@ TEST(CatalogLists, TotalsAddEveryCategory) {
 // A name that looks like a row text shows that names come from the scan, not from the rows.
 TEST(CatalogLists, MoveNamesComeFromTheScan) {
     using enum CatalogCategory;
-    const CatalogScan scan = ScanOf({{WEB1, {"a.htm", 5000}}, {WEB1, {"b (1 Kbyte).htm", 1}}, {LOGO, {"LOGO.BMP", 3}}});
-    EXPECT_THAT(CollectMoveNames(scan, Selecting({{CatalogList::WEB1LIST, 1}})), ElementsAre("b (1 Kbyte).htm"));
+    const CatalogScan scan =
+        ScanOf({{WEB1, {"a.htm", 5000}}, {WEB1, {"b (1 Kbyte).htm", 1}}, {LOGO, {"LOGO.BMP", 3}}});
+    EXPECT_THAT(CollectMoveNames(scan, Selecting({{CatalogList::WEB1LIST, 1}})),
+                ElementsAre("b (1 Kbyte).htm"));
     EXPECT_THAT(CollectMoveNames(scan, Selecting({{CatalogList::LOGOLIST, 0}, {CatalogList::WEB1LIST, 0}})),
                 ElementsAre("a.htm", "LOGO.BMP"));
 }
@@ -91,14 +92,21 @@ TEST(CatalogLists, FpgaRowCases) {
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {"placeholder row 0 stands for the R_FPGA file", onlyResize, {{CatalogList::FPGALIST, 0}}, {"R1.bin"}},
+        {"placeholder row 0 stands for the R_FPGA file",
+         onlyResize,
+         {{CatalogList::FPGALIST, 0}},
+         {"R1.bin"}},
         {"the R_FPGA row itself moves its file", onlyResize, {{CatalogList::FPGALIST, 1}}, {"R1.bin"}},
-        {"placeholder and file row move the file once", onlyResize,
-         {{CatalogList::FPGALIST, 0}, {CatalogList::FPGALIST, 1}}, {"R1.bin"}},
+        {"placeholder and file row move the file once",
+         onlyResize,
+         {{CatalogList::FPGALIST, 0}, {CatalogList::FPGALIST, 1}},
+         {"R1.bin"}},
         {"row 1 alone moves only R_FPGA", both, {{CatalogList::FPGALIST, 1}}, {"R1.bin"}},
         {"row 0 alone moves only K_FPGA", both, {{CatalogList::FPGALIST, 0}}, {"a.bin"}},
         {"both rows", both, {{CatalogList::FPGALIST, 0}, {CatalogList::FPGALIST, 1}}, {"a.bin", "R1.bin"}},
-        {"a file in both rows moves once", sameFile, {{CatalogList::FPGALIST, 0}, {CatalogList::FPGALIST, 1}},
+        {"a file in both rows moves once",
+         sameFile,
+         {{CatalogList::FPGALIST, 0}, {CatalogList::FPGALIST, 1}},
          {"r2.bin"}},
         {"placeholders alone", CatalogScan{}, {{CatalogList::FPGALIST, 0}, {CatalogList::FPGALIST, 1}}, {}},
     };

@@ -1,8 +1,7 @@
 #include "updater/catalog/catalog_texts.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <limits>
 
 TEST(CatalogTexts, KilobytesAreThousandsRoundedUp) {

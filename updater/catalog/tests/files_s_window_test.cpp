@@ -6,14 +6,13 @@
 #include "updater/catalog/files_s.h"
 #include "updater/views/catalog/files_s_view.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 
@@ -43,7 +42,9 @@ protected:
         form_->Show();
     }
 
-    void Put(const fs::path& relative, std::size_t size) { vxtest::WriteFile(updateFolder_ / relative, std::string(size, 'x')); }
+    void Put(const fs::path& relative, std::size_t size) {
+        vxtest::WriteFile(updateFolder_ / relative, std::string(size, 'x'));
+    }
 
     QListWidget* List(CatalogList list) const { return view_->ListWidget(list); }
 
@@ -91,20 +92,31 @@ struct ScanCase {
 
 TEST_F(FilesSWindow, ListsWhatARunWouldPickUp) {
     const ScanCase cases[] = {
-        {"K_FPGA and R_FPGA", {{"a.bin", 1}, {"R1.bin", 1001}},
+        {"K_FPGA and R_FPGA",
+         {{"a.bin", 1}, {"R1.bin", 1001}},
          {{FPGALIST, {"a.bin (1 Kbyte)", "R1.bin (2 Kbyte)"}}}},
         {"R_FPGA alone", {{"R1.bin", 1}}, {{FPGALIST, {"K_FPGA_File None", "R1.bin (1 Kbyte)"}}}},
-        {"lower-case r is K_FPGA and R_FPGA", {{"r2.bin", 1}}, {{FPGALIST, {"r2.bin (1 Kbyte)", "r2.bin (1 Kbyte)"}}}},
-        {"OEM in capitals is WEB0 and WEB1", {{"OEMtop.htm", 1}},
+        {"lower-case r is K_FPGA and R_FPGA",
+         {{"r2.bin", 1}},
+         {{FPGALIST, {"r2.bin (1 Kbyte)", "r2.bin (1 Kbyte)"}}}},
+        {"OEM in capitals is WEB0 and WEB1",
+         {{"OEMtop.htm", 1}},
          {{WEB0LIST, {"OEMtop.htm (1 Kbyte)"}}, {WEB1LIST, {"OEMtop.htm (1 Kbyte)"}}}},
-        {"oem is WEB0 only", {{"oemlogo.gif", 1}}, {{WEB0LIST, {"oemlogo.gif (1 Kbyte)"}}, {WEB1LIST, {"File None"}}}},
-        {"patterns in order, names in order within", {{"oemb.htm", 1}, {"oema.gif", 1}, {"oema.htm", 1}, {"b.jar", 1}, {"a.jpg", 1}},
+        {"oem is WEB0 only",
+         {{"oemlogo.gif", 1}},
+         {{WEB0LIST, {"oemlogo.gif (1 Kbyte)"}}, {WEB1LIST, {"File None"}}}},
+        {"patterns in order, names in order within",
+         {{"oemb.htm", 1}, {"oema.gif", 1}, {"oema.htm", 1}, {"b.jar", 1}, {"a.jpg", 1}},
          {{WEB0LIST, {"oema.htm (1 Kbyte)", "oemb.htm (1 Kbyte)", "oema.gif (1 Kbyte)"}},
           {WEB1LIST, {"a.jpg (1 Kbyte)", "b.jar (1 Kbyte)"}}}},
         {"the first of two fonts", {{"b.orz", 1}, {"A.orz", 1}}, {{FONTLIST, {"A.orz (1 Kbyte)"}}}},
         {"an empty file", {{"empty.tbl", 0}}, {{GAMMALIST, {"empty.tbl (0 Kbyte)"}}}},
-        {"logo and cpu", {{"logo.bmp", 5}, {"v191.cpu", 2000}}, {{LOGOLIST, {"logo.bmp (1 Kbyte)"}}, {CPULIST, {"v191.cpu (2 Kbyte)"}}}},
-        {"Shift-JIS name", {{"\x83\x65\x83\x58\x83\x67.cst", 1}}, {{SCENELIST, {"\x83\x65\x83\x58\x83\x67.cst (1 Kbyte)"}}}},
+        {"logo and cpu",
+         {{"logo.bmp", 5}, {"v191.cpu", 2000}},
+         {{LOGOLIST, {"logo.bmp (1 Kbyte)"}}, {CPULIST, {"v191.cpu (2 Kbyte)"}}}},
+        {"Shift-JIS name",
+         {{"\x83\x65\x83\x58\x83\x67.cst", 1}},
+         {{SCENELIST, {"\x83\x65\x83\x58\x83\x67.cst (1 Kbyte)"}}}},
     };
     for (const ScanCase& c : cases) {
         fs::remove_all(updateFolder_);
@@ -120,8 +132,8 @@ TEST_F(FilesSWindow, ListsWhatARunWouldPickUp) {
 
 TEST_F(FilesSWindow, TitleAndCountLabelsCarryTheTotals) {
     // 12 files in five categories, 345,678 bytes in all.
-    for (const char* name : {"a.cpu", "a.bin", "oem1.htm", "oem2.gif", "x.htm", "CUR1.bmp", "CUR2.bmp", "s.sdt",
-                             "g.tbl", "LOGO.BMP", "SIPDT1.bmp"}) {
+    for (const char* name : {"a.cpu", "a.bin", "oem1.htm", "oem2.gif", "x.htm", "CUR1.bmp", "CUR2.bmp",
+                             "s.sdt", "g.tbl", "LOGO.BMP", "SIPDT1.bmp"}) {
         Put(name, 30'000);
     }
     Put("f.orz", 15'678);
@@ -232,8 +244,9 @@ TEST_F(FilesSWindow, EachFailedFileIsReportedAndTheOthersStillMove) {
     fs::remove(updateFolder_ / "b.tbl"); // gone before the move: its copy fails
     Press("Delete");
 
-    EXPECT_THAT(boxes_->Boxes(), ElementsAre(vcl::MessageBoxRequest{"a.tbl : Move File Error.", "Error", 16},
-                                             vcl::MessageBoxRequest{"b.tbl : Move File Error.", "Error", 16}));
+    EXPECT_THAT(boxes_->Boxes(),
+                ElementsAre(vcl::MessageBoxRequest{"a.tbl : Move File Error.", "Error", 16},
+                            vcl::MessageBoxRequest{"b.tbl : Move File Error.", "Error", 16}));
     // The read-only file was copied but could not be deleted.
     EXPECT_TRUE(fs::exists(updateFolder_ / "a.tbl"));
     EXPECT_TRUE(fs::exists(notUp_ / "a.tbl"));
@@ -248,7 +261,8 @@ TEST_F(FilesSWindow, SourceStaysWhenNothingCanBeParked) {
     Open();
     Select(GAMMALIST, {0});
     Press("Delete");
-    EXPECT_THAT(boxes_->Boxes(), ElementsAre(vcl::MessageBoxRequest{"g.tbl : Move File Error.", "Error", 16}));
+    EXPECT_THAT(boxes_->Boxes(),
+                ElementsAre(vcl::MessageBoxRequest{"g.tbl : Move File Error.", "Error", 16}));
     EXPECT_TRUE(fs::exists(updateFolder_ / "g.tbl"));
 }
 

@@ -75,7 +75,8 @@ void FilesSView::BuildLists(QGridLayout& grid) {
                 vcl::Application.Guard([this, list] { TakeSelection(list); });
             }
         });
-        connections_.push_back(form_.List(rule.list).Changed.Connect([this, list = rule.list] { FollowList(list); }));
+        connections_.push_back(
+            form_.List(rule.list).Changed.Connect([this, list = rule.list] { FollowList(list); }));
         FollowList(rule.list);
 
         if (rule.categories.size() == 1) {
