@@ -1,0 +1,101 @@
+// t4host as a user runs it: register the built library, then show a page whose object tag points
+// the control at the simulated device's image server; the snapshot is the served frame.
+
+#include "platform/win32/registry.h"
+#include "tests/support/child_process.h"
+#include "tests/support/netns.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/vxdevice.h"
+#include "viewer/display/tests/jpeg_files.h"
+
+#include <QImage>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Library() {
+    return (std::filesystem::path(vxtest::BuiltProgram("t4host")).parent_path() / "../lib/libT4.so")
+        .lexically_normal()
+        .string();
+}
+
+QImage Reference(const std::vector<std::uint8_t>& jpeg) {
+    const auto decoded = viewer::testing::DecodeReference(jpeg);
+    QImage image(static_cast<int>(decoded.width), static_cast<int>(decoded.height), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const std::uint8_t* pixel = decoded.pixels.data() + (y * image.width() + x) * 3;
+            image.setPixelColor(x, y, QColor(pixel[0], pixel[1], pixel[2]));
+        }
+    return image;
+}
+
+TEST(T4HostAgainstDevice, RegistersThenShowsTheServedFrame) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    vxtest::ScratchDir scratch;
+    const std::string registry = (scratch / "registry.reg").string();
+    ::setenv("VX_REGISTRY", registry.c_str(), 1);
+    const auto jpeg = viewer::testing::ReadJpeg("colour_64x48.jpg");
+    std::filesystem::create_directory(scratch / "frames");
+    vxtest::WriteFile(scratch / "frames/frame.jpg", std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
+
+    vxtest::VxDeviceOptions options;
+    options.imageServer = true;
+    options.extraArguments = {"--transport", "tcp", "--jpeg-dir", (scratch / "frames").string(), "--fps", "30"};
+    vxtest::VxDevice device(options);
+
+    const std::string t4host = vxtest::BuiltProgram("t4host");
+    ASSERT_EQ(vxtest::RunAndWait({t4host, "--register", Library()}), 0);
+    ASSERT_TRUE(win32::Registry::Load(registry)->KeyExists("HKCR\\T4.ImageView"));
+
+    // A port above 32767 is written as the short with the same 16 bits, as ServerPort holds it.
+    const int port = static_cast<std::int16_t>(device.imagePort());
+    vxtest::WriteFile(scratch / "page.html",
+                      "<html><body><h1>VX-T4</h1>\n"
+                      "<OBJECT ID=\"T4\" CLASSID=\"CLSID:8B0BF413-D973-4498-87AD-C5B2E44D7095\" WIDTH=64 HEIGHT=48>\n"
+                      "<PARAM NAME=\"ServerAddress\" VALUE=\"127.0.0.1\">\n"
+                      "<PARAM NAME=\"ServerPort\" VALUE=\"" + std::to_string(port) + "\">\n"
+                      "</OBJECT></body></html>\n");
+    const std::string snapshot = (scratch / "shot.png").string();
+    ASSERT_EQ(vxtest::RunAndWait({t4host, (scratch / "page.html").string(), "--snapshot", snapshot, "--after", "3"}),
+              0);
+    QImage shown(QString::fromStdString(snapshot));
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), Reference(jpeg))
+        << "the window shows the frame unscaled, without state text";
+
+    ASSERT_EQ(vxtest::RunAndWait({t4host, "--unregister", Library()}), 0);
+    const auto after = win32::Registry::Load(registry);
+    EXPECT_TRUE(after->KeyExists("HKCR\\CLSID"));
+    EXPECT_FALSE(after->KeyExists("HKCR\\T4.ImageView"));
+    ::unsetenv("VX_REGISTRY");
+}
+
+TEST(T4HostCommandLine, RefusesWhatItCannotShow) {
+    vxtest::ScratchDir scratch;
+    ::setenv("VX_REGISTRY", (scratch / "registry.reg").c_str(), 1);
+    const std::string t4host = vxtest::BuiltProgram("t4host");
+    vxtest::WriteFile(scratch / "empty.html", "<html><body><object classid='java:x'></object></body></html>");
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+    } cases[] = {
+        {{}, 2},
+        {{"--size", "64"}, 2},
+        {{"--param", "=1"}, 2},
+        {{"--register", "a.so", "--unregister", "a.so"}, 2},
+        {{"--register", (scratch / "missing.so").string()}, 1},
+        {{(scratch / "missing.html").string()}, 1},
+        {{(scratch / "empty.html").string()}, 1},
+        {{"--param", "DrawArea=0.5"}, 1}, // nothing registered
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{t4host};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(vxtest::RunAndWait(argv), c.exitCode) << ::testing::PrintToString(c.arguments);
+    }
+    ::unsetenv("VX_REGISTRY");
+}
+
+} // namespace
