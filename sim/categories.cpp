@@ -24,7 +24,9 @@ constexpr std::array<Category, 13> kCategories = {{
 
 } // namespace
 
-const Category& CpuCategory() { return kCategories[0]; }
+const Category& CpuCategory() {
+    return kCategories[0];
+}
 
 const Category* CategoryForSelectWord(const QString& word) {
     for (const Category& category : kCategories) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QByteArray>
-
 #include "sim/fault_table.h"
 #include "sim/ftp_reply.h"
 #include "sim/simulated_device.h"
+
+#include <QByteArray>
 
 namespace vxsim {
 

@@ -33,37 +33,43 @@ std::optional<DeviceOptions> ParseCommandLine(const QStringList& arguments, int*
     parser.setApplicationDescription(
         "A simulated VX-T4 on loopback: the FTP command device and the image server.");
     const QCommandLineOption help({"h", "help"}, "Show this help, with the faults.");
-    const QCommandLineOption listen("listen", "Address to listen on (default 127.0.0.1).", "ADDR", "127.0.0.1");
+    const QCommandLineOption listen("listen", "Address to listen on (default 127.0.0.1).", "ADDR",
+                                    "127.0.0.1");
     const QCommandLineOption ftpPort("ftp-port", "FTP port (default 21; 0 picks a free one).", "N", "21");
-    const QCommandLineOption imagePort("image-port",
-                                       "Image server TCP port (default 10001; 0 picks a free one; off: no image "
-                                       "server).",
-                                       "N", "10001");
+    const QCommandLineOption imagePort(
+        "image-port",
+        "Image server TCP port (default 10001; 0 picks a free one; off: no image "
+        "server).",
+        "N", "10001");
     const QCommandLineOption group("group", "Multicast group (default 224.0.0.1).", "ADDR", "224.0.0.1");
-    const QCommandLineOption recvPort("recv-port", "Multicast destination port (default 10002).", "N", "10002");
-    const QCommandLineOption ttl("multicast-ttl", "Multicast TTL (default 0: never leaves the host).", "N", "0");
-    const QCommandLineOption transport("transport", "Image transport: tcp, udp or both (default both).", "KIND",
-                                       "both");
-    const QCommandLineOption jpegDir("jpeg-dir", "Send the JPEG files of DIR in name order, over and over.", "DIR");
-    const QCommandLineOption pattern("pattern", "Send a moving test pattern of WxH with its frame number "
-                                                "(default 320x240).",
+    const QCommandLineOption recvPort("recv-port", "Multicast destination port (default 10002).", "N",
+                                      "10002");
+    const QCommandLineOption ttl("multicast-ttl", "Multicast TTL (default 0: never leaves the host).", "N",
+                                 "0");
+    const QCommandLineOption transport("transport", "Image transport: tcp, udp or both (default both).",
+                                       "KIND", "both");
+    const QCommandLineOption jpegDir("jpeg-dir", "Send the JPEG files of DIR in name order, over and over.",
+                                     "DIR");
+    const QCommandLineOption pattern("pattern",
+                                     "Send a moving test pattern of WxH with its frame number "
+                                     "(default 320x240).",
                                      "WxH", "320x240");
-    const QCommandLineOption fps("fps", "Frames per second (default 10; 0: as fast as the TCP peers take them).",
-                                 "N", "10");
-    const QCommandLineOption identity("identity",
-                                      "Identity text from \"VX\" on: model, version from position 7, camera-head "
-                                      "code at 34.",
-                                      "TEXT");
-    const QCommandLineOption restartSeconds("restart-seconds",
-                                            "Seconds the device stays away after a firmware image (default 30).",
-                                            "S", "30");
-    const QCommandLineOption stateFile("state-file", "Write the device's state as JSON to FILE after every change.",
-                                       "FILE");
+    const QCommandLineOption fps(
+        "fps", "Frames per second (default 10; 0: as fast as the TCP peers take them).", "N", "10");
+    const QCommandLineOption identity(
+        "identity",
+        "Identity text from \"VX\" on: model, version from position 7, camera-head "
+        "code at 34.",
+        "TEXT");
+    const QCommandLineOption restartSeconds(
+        "restart-seconds", "Seconds the device stays away after a firmware image (default 30).", "S", "30");
+    const QCommandLineOption stateFile(
+        "state-file", "Write the device's state as JSON to FILE after every change.", "FILE");
     const QCommandLineOption fault("fault", "Inject a fault (repeatable; listed below).", "NAME");
     const QCommandLineOption makeUpdateFiles("make-update-files",
                                              "Write a sample UPDATEFILES folder into DIR and exit.", "DIR");
-    parser.addOptions({help, listen, ftpPort, imagePort, group, recvPort, ttl, transport, jpegDir, pattern, fps,
-                       identity, restartSeconds, stateFile, fault, makeUpdateFiles});
+    parser.addOptions({help, listen, ftpPort, imagePort, group, recvPort, ttl, transport, jpegDir, pattern,
+                       fps, identity, restartSeconds, stateFile, fault, makeUpdateFiles});
 
     if (!parser.parse(arguments)) {
         Fail(parser.errorText(), exitCode);

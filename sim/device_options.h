@@ -1,12 +1,12 @@
 #pragma once
 
+#include "sim/fault_table.h"
+
 #include <QHostAddress>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-#include "sim/fault_table.h"
 
 namespace vxsim {
 
@@ -22,8 +22,8 @@ struct DeviceOptions {
     ImageTransport transport = ImageTransport::Both;
     QString jpegDir;
     QSize pattern{320, 240};
-    double fps = 10;              // 0: as fast as the TCP peers take them
-    QByteArray identity;          // from "VX" on
+    double fps = 10;     // 0: as fast as the TCP peers take them
+    QByteArray identity; // from "VX" on
     double restartSeconds = 30;
     QString stateFile;
     QString makeUpdateFilesDir;

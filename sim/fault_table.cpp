@@ -25,8 +25,10 @@ constexpr std::array kFaults = {
     FaultInfo{Fault::CloseDuringStor, "close-during-stor", Argument::Count,
               "close both connections in the middle of the N-th STOR's data"},
     FaultInfo{Fault::FailStor, "fail-stor", Argument::Count, "end the N-th STOR with 451, storing nothing"},
-    FaultInfo{Fault::RefuseCwdUpdateBx, "refuse-cwd-updatebx", Argument::None, "answer \"CWD UpdateBx\" with 550"},
-    FaultInfo{Fault::CdupAlways200, "cdup-always-200", Argument::None, "answer CDUP with 200 even at the root"},
+    FaultInfo{Fault::RefuseCwdUpdateBx, "refuse-cwd-updatebx", Argument::None,
+              "answer \"CWD UpdateBx\" with 550"},
+    FaultInfo{Fault::CdupAlways200, "cdup-always-200", Argument::None,
+              "answer CDUP with 200 even at the root"},
     FaultInfo{Fault::PwdWithout257, "pwd-without-257", Argument::None, "answer PWD with 550"},
     FaultInfo{Fault::ForeignIdentity, "foreign-identity", Argument::None, "an identity without \"VX\""},
     FaultInfo{Fault::Camera0200, "camera-0200", Argument::None, "camera-head code 0200"},
@@ -49,7 +51,8 @@ constexpr std::array kFaults = {
     FaultInfo{Fault::ForeignType, "foreign-type", Argument::None, "add a packet of type 2 to every frame"},
     FaultInfo{Fault::ShortDatagrams, "short-datagrams", Argument::None,
               "add datagrams of 1000 and 0 bytes to every multicast frame"},
-    FaultInfo{Fault::CloseAfter, "close-after", Argument::Count, "close every TCP image connection after N frames"},
+    FaultInfo{Fault::CloseAfter, "close-after", Argument::Count,
+              "close every TCP image connection after N frames"},
 };
 
 } // namespace
@@ -60,8 +63,9 @@ std::optional<FaultTable> FaultTable::Parse(const QStringList& values, QString* 
         const QString name = value.section('=', 0, 0);
         const bool hasArgument = value.contains('=');
         const QString argument = value.section('=', 1);
-        const auto info = std::find_if(kFaults.begin(), kFaults.end(),
-                                       [&](const FaultInfo& entry) { return name == QLatin1String(entry.name); });
+        const auto info = std::find_if(kFaults.begin(), kFaults.end(), [&](const FaultInfo& entry) {
+            return name == QLatin1String(entry.name);
+        });
         if (info == kFaults.end()) {
             *error = QStringLiteral("unknown fault \"%1\"").arg(name);
             return std::nullopt;
@@ -79,10 +83,10 @@ std::optional<FaultTable> FaultTable::Parse(const QStringList& values, QString* 
             break;
         }
         if (!valid) {
-            *error = QStringLiteral("fault \"%1\" takes %2").arg(name, info->argument == Argument::None ? "no argument"
-                                                                      : info->argument == Argument::Count
-                                                                          ? "a count above 0 (NAME=N)"
-                                                                          : "a word (NAME=WORD)");
+            *error = QStringLiteral("fault \"%1\" takes %2")
+                         .arg(name, info->argument == Argument::None    ? "no argument"
+                                    : info->argument == Argument::Count ? "a count above 0 (NAME=N)"
+                                                                        : "a word (NAME=WORD)");
             return std::nullopt;
         }
         table.arguments_.insert(info->fault, argument);
@@ -103,8 +107,12 @@ QString FaultTable::HelpText() {
     return text;
 }
 
-int FaultTable::count(Fault fault) const { return arguments_.value(fault).toInt(); }
+int FaultTable::count(Fault fault) const {
+    return arguments_.value(fault).toInt();
+}
 
-bool FaultTable::hasWord(Fault fault, const QString& word) const { return arguments_.values(fault).contains(word); }
+bool FaultTable::hasWord(Fault fault, const QString& word) const {
+    return arguments_.values(fault).contains(word);
+}
 
 } // namespace vxsim

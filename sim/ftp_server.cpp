@@ -10,7 +10,8 @@ constexpr int kRelistenRetryMs = 100;
 
 } // namespace
 
-FtpServer::FtpServer(const DeviceOptions& options, SimulatedDevice& device) : options_(options), device_(device) {
+FtpServer::FtpServer(const DeviceOptions& options, SimulatedDevice& device)
+    : options_(options), device_(device) {
     QObject::connect(&listener_, &QTcpServer::newConnection, [this] { accept(); });
     restartTimer_.setSingleShot(true);
     QObject::connect(&restartTimer_, &QTimer::timeout, [this] { comeBack(); });
@@ -45,7 +46,8 @@ void FtpServer::forget(FtpSession* session) {
     device_.countClosedConnection();
     // The session may still be on the call stack: free it once control is back in the event loop.
     QTimer::singleShot(0, &listener_, [this, session] {
-        std::erase_if(sessions_, [session](const std::unique_ptr<FtpSession>& kept) { return kept.get() == session; });
+        std::erase_if(sessions_,
+                      [session](const std::unique_ptr<FtpSession>& kept) { return kept.get() == session; });
     });
 }
 

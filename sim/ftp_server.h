@@ -1,13 +1,13 @@
 #pragma once
 
+#include "sim/device_options.h"
+#include "sim/ftp_session.h"
+#include "sim/simulated_device.h"
+
 #include <QTcpServer>
 #include <QTimer>
 #include <memory>
 #include <vector>
-
-#include "sim/device_options.h"
-#include "sim/ftp_session.h"
-#include "sim/simulated_device.h"
 
 namespace vxsim {
 

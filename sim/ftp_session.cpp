@@ -45,7 +45,8 @@ const FtpSession::Command FtpSession::kCommands[] = {
     {"QUIT", &FtpSession::quit, false}, {"EXCM", &FtpSession::excm, true},
 };
 
-FtpSession::FtpSession(int id, QTcpSocket* control, SimulatedDevice& device, const FaultTable& faults, Hooks hooks)
+FtpSession::FtpSession(int id, QTcpSocket* control, SimulatedDevice& device, const FaultTable& faults,
+                       Hooks hooks)
     : id_(id), control_(control), device_(device), faults_(faults), hooks_(std::move(hooks)),
       commands_(device, faults), data_(control->peerAddress()) {
     control_->setParent(nullptr);
@@ -143,7 +144,8 @@ void FtpSession::send(const QByteArray& line, const FtpReply& reply) {
 }
 
 FtpReply FtpSession::user(const QByteArray& argument) {
-    if (argument.compare("anonymous", Qt::CaseInsensitive) != 0 && argument.compare("ftp", Qt::CaseInsensitive) != 0) {
+    if (argument.compare("anonymous", Qt::CaseInsensitive) != 0 &&
+        argument.compare("ftp", Qt::CaseInsensitive) != 0) {
         setState(State::WaitingForUser);
         return FtpReply::Line(530, "Only anonymous login.");
     }
@@ -227,7 +229,8 @@ FtpReply FtpSession::stor(const QByteArray& argument) {
     }
     setState(State::Transferring);
     control_->write(FtpReply::Line(150, "Opening BINARY mode data connection for " + argument + ".").wire());
-    data_.open([this, line, argument, storNumber](QTcpSocket* data) { receiveFile(data, line, argument, storNumber); },
+    data_.open([this, line, argument,
+                storNumber](QTcpSocket* data) { receiveFile(data, line, argument, storNumber); },
                [this, line] {
                    setState(State::LoggedIn);
                    send(line, FtpReply::Line(425, "Cannot open data connection."));
@@ -236,7 +239,8 @@ FtpReply FtpSession::stor(const QByteArray& argument) {
     return FtpReply::None();
 }
 
-void FtpSession::receiveFile(QTcpSocket* data, const QByteArray& line, const QByteArray& name, int storNumber) {
+void FtpSession::receiveFile(QTcpSocket* data, const QByteArray& line, const QByteArray& name,
+                             int storNumber) {
     auto received = std::make_shared<QByteArray>();
     auto finish = [this, line, name, storNumber, received, data] {
         *received += data->readAll();
@@ -300,9 +304,13 @@ FtpReply FtpSession::pwd(const QByteArray&) {
                                            : "\"/\" is the current directory.");
 }
 
-FtpReply FtpSession::noop(const QByteArray&) { return FtpReply::Line(200, "NOOP okay."); }
+FtpReply FtpSession::noop(const QByteArray&) {
+    return FtpReply::Line(200, "NOOP okay.");
+}
 
-FtpReply FtpSession::syst(const QByteArray&) { return FtpReply::Line(215, "UNIX Type: L8"); }
+FtpReply FtpSession::syst(const QByteArray&) {
+    return FtpReply::Line(215, "UNIX Type: L8");
+}
 
 FtpReply FtpSession::quit(const QByteArray&) {
     dropAfterReply_ = true;

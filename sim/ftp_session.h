@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QByteArray>
-#include <QTcpSocket>
-#include <functional>
-#include <memory>
-
 #include "sim/data_channel.h"
 #include "sim/device_commands.h"
 #include "sim/fault_table.h"
 #include "sim/ftp_reply.h"
 #include "sim/simulated_device.h"
+
+#include <QByteArray>
+#include <QTcpSocket>
+#include <functional>
+#include <memory>
 
 namespace vxsim {
 
@@ -19,8 +19,8 @@ public:
     enum class State { WaitingForUser, WaitingForPassword, LoggedIn, Transferring, Closed };
 
     struct Hooks {
-        std::function<void(FtpSession*)> closed;   // the connection is gone; the session may be freed
-        std::function<void()> restartRequested;     // a firmware image was applied and answered
+        std::function<void(FtpSession*)> closed; // the connection is gone; the session may be freed
+        std::function<void()> restartRequested;  // a firmware image was applied and answered
     };
 
     FtpSession(int id, QTcpSocket* control, SimulatedDevice& device, const FaultTable& faults, Hooks hooks);

@@ -4,7 +4,9 @@ namespace vxsim {
 
 namespace {
 
-bool IsAlphanumeric(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAlphanumeric(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 } // namespace
 
@@ -31,7 +33,8 @@ QByteArray WithVersion(const QByteArray& identity, const QByteArray& version) {
     const QByteArray head = identity.left(kVersionPosition) + whole;
     if (identity.size() <= kCameraCodePosition)
         return head + identity.mid(kVersionPosition + old.size());
-    QByteArray middle = identity.mid(kVersionPosition + old.size(), kCameraCodePosition - kVersionPosition - old.size());
+    QByteArray middle =
+        identity.mid(kVersionPosition + old.size(), kCameraCodePosition - kVersionPosition - old.size());
     return (head + middle).leftJustified(kCameraCodePosition, ' ', true) + identity.mid(kCameraCodePosition);
 }
 

@@ -1,12 +1,12 @@
-#include <QCoreApplication>
-#include <memory>
-#include <cstdio>
-
 #include "sim/device_options.h"
 #include "sim/ftp_server.h"
 #include "sim/image/image_server.h"
 #include "sim/simulated_device.h"
 #include "sim/update_files_maker.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     vxsim::FtpServer ftp(*options, device);
     QString error;
     if (!ftp.listen(&error)) {
-        std::fprintf(stderr, "vxdevice: cannot listen for FTP on port %d: %s\n", options->ftpPort, qPrintable(error));
+        std::fprintf(stderr, "vxdevice: cannot listen for FTP on port %d: %s\n", options->ftpPort,
+                     qPrintable(error));
         return 1;
     }
     std::unique_ptr<vxsim::ImageServer> images;
@@ -46,8 +47,8 @@ int main(int argc, char** argv) {
     }
     // The ports reach the state file last: a reader that finds them finds the device listening.
     device.setPorts(ftp.port(), images ? images->port() : 0);
-    std::printf("vxdevice: FTP on %s:%d, images on %d\n", qPrintable(options->listenAddress.toString()), ftp.port(),
-                images ? images->port() : 0);
+    std::printf("vxdevice: FTP on %s:%d, images on %d\n", qPrintable(options->listenAddress.toString()),
+                ftp.port(), images ? images->port() : 0);
     std::fflush(stdout);
     return app.exec();
 }

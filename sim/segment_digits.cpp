@@ -9,7 +9,8 @@ constexpr unsigned char kSegments[10] = {0x3f, 0x06, 0x5b, 0x4f, 0x66, 0x6d, 0x7
 
 } // namespace
 
-void DrawSegmentDigits(QPainter& painter, const QString& digits, int x, int y, int height, const QColor& colour) {
+void DrawSegmentDigits(QPainter& painter, const QString& digits, int x, int y, int height,
+                       const QColor& colour) {
     const int width = height / 2;
     const int stroke = std::max(1, height / 10);
     const int half = height / 2;

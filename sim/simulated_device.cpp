@@ -1,10 +1,10 @@
 #include "sim/simulated_device.h"
 
-#include <QCryptographicHash>
-
 #include "sim/identity.h"
 #include "sim/state_file.h"
 #include "sim/upload_package.h"
+
+#include <QCryptographicHash>
 
 namespace vxsim {
 
@@ -14,7 +14,9 @@ QString Sha256(QByteArrayView bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-bool IsFirmwareName(const QByteArray& name) { return name.toLower().endsWith(".cpu"); }
+bool IsFirmwareName(const QByteArray& name) {
+    return name.toLower().endsWith(".cpu");
+}
 
 } // namespace
 
@@ -61,7 +63,8 @@ void SimulatedDevice::select(const Category& category) {
 }
 
 void SimulatedDevice::store(const QByteArray& name, const QByteArray& bytes) {
-    const auto same = std::find_if(stored_.begin(), stored_.end(), [&](const StoredFile& file) { return file.name == name; });
+    const auto same = std::find_if(stored_.begin(), stored_.end(),
+                                   [&](const StoredFile& file) { return file.name == name; });
     if (same != stored_.end())
         same->bytes = bytes;
     else
@@ -78,10 +81,11 @@ ApplyOutcome SimulatedDevice::applyStored() {
             firmwareVersion = FirmwareVersion(file.bytes);
             if (firmwareVersion.isEmpty())
                 return reject(CpuCategory().name, file.name, QStringLiteral("no version at offset 21"));
-            entries.emplace_back(CpuCategory().name, QJsonObject{{"name", QString::fromLatin1(file.name)},
-                                                                 {"version", QString::fromLatin1(firmwareVersion)},
-                                                                 {"length", file.bytes.size()},
-                                                                 {"sha256", Sha256(file.bytes)}});
+            entries.emplace_back(CpuCategory().name,
+                                 QJsonObject{{"name", QString::fromLatin1(file.name)},
+                                             {"version", QString::fromLatin1(firmwareVersion)},
+                                             {"length", file.bytes.size()},
+                                             {"sha256", Sha256(file.bytes)}});
             continue;
         }
         if (selected_ == nullptr)
@@ -106,7 +110,8 @@ ApplyOutcome SimulatedDevice::applyStored() {
 }
 
 ApplyOutcome SimulatedDevice::reject(const QString& category, const QByteArray& name, const QString& reason) {
-    rejected_.append(QJsonObject{{"category", category}, {"name", QString::fromLatin1(name)}, {"reason", reason}});
+    rejected_.append(
+        QJsonObject{{"category", category}, {"name", QString::fromLatin1(name)}, {"reason", reason}});
     stored_.clear();
     return {false, false, QString::fromLatin1(name) + ": " + reason};
 }
@@ -129,27 +134,29 @@ void SimulatedDevice::save() {
         return;
     QJsonArray stored;
     for (const StoredFile& file : stored_)
-        stored.append(QJsonObject{{"name", QString::fromLatin1(file.name)}, {"size", file.bytes.size()},
+        stored.append(QJsonObject{{"name", QString::fromLatin1(file.name)},
+                                  {"size", file.bytes.size()},
                                   {"sha256", Sha256(file.bytes)}});
     QJsonObject categories;
     for (auto it = applied_.begin(); it != applied_.end(); ++it)
         categories[it.key()] = it.value();
     const QByteArray identity = reportedIdentity();
-    WriteStateFile(stateFile_, QJsonObject{
-                                   {"ftpPort", ftpPort_},
-                                   {"imagePort", imagePort_},
-                                   {"identity", QString::fromLatin1(identity)},
-                                   {"version", QString::fromLatin1(IdentityVersion(identity))},
-                                   {"restarts", restarts_},
-                                   {"restarting", restarting_},
-                                   {"selectedCategory", selected_ ? QString::fromLatin1(selected_->name) : QString()},
-                                   {"connections", QJsonObject{{"accepted", accepted_}, {"refused", refused_},
-                                                               {"open", open_}}},
-                                   {"commands", commands_},
-                                   {"stored", stored},
-                                   {"categories", categories},
-                                   {"rejected", rejected_},
-                               });
+    WriteStateFile(
+        stateFile_,
+        QJsonObject{
+            {"ftpPort", ftpPort_},
+            {"imagePort", imagePort_},
+            {"identity", QString::fromLatin1(identity)},
+            {"version", QString::fromLatin1(IdentityVersion(identity))},
+            {"restarts", restarts_},
+            {"restarting", restarting_},
+            {"selectedCategory", selected_ ? QString::fromLatin1(selected_->name) : QString()},
+            {"connections", QJsonObject{{"accepted", accepted_}, {"refused", refused_}, {"open", open_}}},
+            {"commands", commands_},
+            {"stored", stored},
+            {"categories", categories},
+            {"rejected", rejected_},
+        });
 }
 
 } // namespace vxsim

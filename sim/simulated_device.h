@@ -1,14 +1,14 @@
 #pragma once
 
+#include "sim/categories.h"
+#include "sim/fault_table.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
 #include <vector>
-
-#include "sim/categories.h"
-#include "sim/fault_table.h"
 
 namespace vxsim {
 

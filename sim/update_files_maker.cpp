@@ -1,13 +1,13 @@
 #include "sim/update_files_maker.h"
 
+#include "sim/segment_digits.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
-
-#include "sim/segment_digits.h"
 #include <utility>
 #include <vector>
 
@@ -20,10 +20,10 @@ constexpr const char kFirmwareMagic[] = "VXT4-CPU-FIRMWARE ver";
 static_assert(sizeof kFirmwareMagic - 1 == 21);
 
 // The smallest GIF: one transparent pixel (Qt writes no GIF).
-constexpr unsigned char kGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
-                                  0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00,
-                                  0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
-                                  0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+constexpr unsigned char kGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
+                                  0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04,
+                                  0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                  0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
 
 QByteArray Noise(int size, quint32 seed) {
     QRandomGenerator generator(seed);
@@ -43,7 +43,8 @@ QByteArray Picture(const QSize& size, const QColor& colour, int number, const ch
     image.fill(colour);
     QPainter painter(&image);
     const int height = size.height() * 3 / 5;
-    DrawSegmentDigits(painter, QString::number(number), size.height() / 5, size.height() / 5, height, Qt::white);
+    DrawSegmentDigits(painter, QString::number(number), size.height() / 5, size.height() / 5, height,
+                      Qt::white);
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -53,7 +54,9 @@ QByteArray Picture(const QSize& size, const QColor& colour, int number, const ch
 }
 
 QByteArray Page(const QString& title, const QString& body) {
-    return QStringLiteral("<html><head><title>%1</title></head><body>%2</body></html>\r\n").arg(title, body).toLatin1();
+    return QStringLiteral("<html><head><title>%1</title></head><body>%2</body></html>\r\n")
+        .arg(title, body)
+        .toLatin1();
 }
 
 QByteArray Table(int entries, quint32 seed) {
@@ -72,35 +75,36 @@ bool MakeUpdateFiles(const QString& dir, QString* error) {
         *error = "cannot create " + folder.path();
         return false;
     }
-    const QString viewerPage = Page("VX-T4", "<object classid=\"clsid:T4.ImageView\" width=\"640\" height=\"480\">"
-                                             "<param name=\"ServerAddress\" value=\"127.0.0.1\">"
-                                             "<param name=\"ServerPort\" value=\"10001\">"
-                                             "<param name=\"MulticastAddress\" value=\"224.0.0.1\">"
-                                             "<param name=\"RecvPort\" value=\"10002\"></object>");
+    const QString viewerPage =
+        Page("VX-T4", "<object classid=\"clsid:T4.ImageView\" width=\"640\" height=\"480\">"
+                      "<param name=\"ServerAddress\" value=\"127.0.0.1\">"
+                      "<param name=\"ServerPort\" value=\"10001\">"
+                      "<param name=\"MulticastAddress\" value=\"224.0.0.1\">"
+                      "<param name=\"RecvPort\" value=\"10002\"></object>");
     const std::vector<std::pair<QString, QByteArray>> files = {
-        {"VXT4_B41001.cpu", Firmware()},                                        // CPU
-        {"KFPGA_V2.BIN", Noise(8192, 2)},                                       // FPGA
-        {"RFPGA_V2.BIN", Noise(6144, 3)},                                       // RESIZE
-        {"oem_top_page.htm", Page("OEM", "OEM top page")},                      // WEB0
+        {"VXT4_B41001.cpu", Firmware()},                   // CPU
+        {"KFPGA_V2.BIN", Noise(8192, 2)},                  // FPGA
+        {"RFPGA_V2.BIN", Noise(6144, 3)},                  // RESIZE
+        {"oem_top_page.htm", Page("OEM", "OEM top page")}, // WEB0
         {"oemlogo.gif", QByteArray(reinterpret_cast<const char*>(kGif), sizeof kGif)},
         {"oemback.jpg", Picture({64, 48}, Qt::darkBlue, 1, "JPG")},
-        {"INDEX.HTM", viewerPage.toLatin1()},                                   // WEB1
+        {"INDEX.HTM", viewerPage.toLatin1()}, // WEB1
         {"title.gif", QByteArray(reinterpret_cast<const char*>(kGif), sizeof kGif)},
         {"photo.jpg", Picture({64, 48}, Qt::darkGreen, 2, "JPG")},
         {"T4.cab", Noise(2048, 4)},
         {"viewer.jar", Noise(1024, 5)},
-        {"CUR1.bmp", Picture({32, 32}, Qt::black, 1, "BMP")},                  // CURSOR
+        {"CUR1.bmp", Picture({32, 32}, Qt::black, 1, "BMP")}, // CURSOR
         {"CUR2.bmp", Picture({32, 32}, Qt::black, 2, "BMP")},
         {"CUR10.bmp", Picture({32, 32}, Qt::black, 10, "BMP")},
-        {"ICON01.bmp", Picture({16, 16}, Qt::darkRed, 1, "BMP")},             // ICON
+        {"ICON01.bmp", Picture({16, 16}, Qt::darkRed, 1, "BMP")}, // ICON
         {"ICON02.bmp", Picture({16, 16}, Qt::darkRed, 2, "BMP")},
-        {"SHADE01.sdt", Noise(2048, 6)},                                        // SDT
-        {"GAMMA01.tbl", Table(256, 7)},                                         // GAMMA
-        {"MCS01.cst", Table(128, 8)},                                           // SCENE
-        {"LOGO.BMP", Picture({120, 40}, Qt::darkBlue, 4, "BMP")},          // LOGO
-        {"SIPDT1.bmp", Picture({48, 24}, Qt::darkGray, 1, "BMP")},         // SIP
+        {"SHADE01.sdt", Noise(2048, 6)},                           // SDT
+        {"GAMMA01.tbl", Table(256, 7)},                            // GAMMA
+        {"MCS01.cst", Table(128, 8)},                              // SCENE
+        {"LOGO.BMP", Picture({120, 40}, Qt::darkBlue, 4, "BMP")},  // LOGO
+        {"SIPDT1.bmp", Picture({48, 24}, Qt::darkGray, 1, "BMP")}, // SIP
         {"SIPDT2.bmp", Picture({48, 24}, Qt::darkGray, 2, "BMP")},
-        {"FONT01.orz", Noise(4096, 9)},                                         // FONT
+        {"FONT01.orz", Noise(4096, 9)}, // FONT
     };
     for (const auto& [name, bytes] : files) {
         QFile file(folder.filePath(name));

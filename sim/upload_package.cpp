@@ -17,7 +17,9 @@ QByteArray HeaderNameFor(const QByteArray& name) {
     return name.size() <= 12 ? name : name.left(8) + name.right(4);
 }
 
-bool IsAlphanumeric(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAlphanumeric(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 uint32_t ReadUint32(const QByteArray& bytes, int offset) {
     return qFromLittleEndian<uint32_t>(bytes.constData() + offset);
@@ -26,7 +28,7 @@ uint32_t ReadUint32(const QByteArray& bytes, int offset) {
 } // namespace
 
 std::variant<PackageHeader, PackageFault> CheckPackage(const QByteArray& file, const QByteArray& storedName,
-                                                        uint32_t code) {
+                                                       uint32_t code) {
     if (file.size() < kHeaderSize)
         return PackageFault{QStringLiteral("shorter than its 32-byte header")};
     const QByteArray field = file.left(kNameFieldSize);
@@ -43,10 +45,12 @@ std::variant<PackageHeader, PackageFault> CheckPackage(const QByteArray& file, c
     header.length = ReadUint32(file, 16);
     header.code = ReadUint32(file, 20);
     if (header.length != static_cast<uint32_t>(file.size() - kHeaderSize))
-        return PackageFault{
-            QStringLiteral("length %1 but %2 bytes follow").arg(header.length).arg(file.size() - kHeaderSize)};
+        return PackageFault{QStringLiteral("length %1 but %2 bytes follow")
+                                .arg(header.length)
+                                .arg(file.size() - kHeaderSize)};
     if (header.code != code)
-        return PackageFault{QStringLiteral("category code %1, selected category has %2").arg(header.code).arg(code)};
+        return PackageFault{
+            QStringLiteral("category code %1, selected category has %2").arg(header.code).arg(code)};
     if (ReadUint32(file, 24) != 0 || ReadUint32(file, 28) != 0)
         return PackageFault{QStringLiteral("reserved fields are not zero")};
     return header;
@@ -64,8 +68,9 @@ QByteArray FirmwareVersion(const QByteArray& image) {
     while (end < tail.size() && (IsAlphanumeric(tail[end]) || tail[end] == '.'))
         ++end;
     const QList<QByteArray> parts = tail.left(end).split('.');
-    const bool fourParts = parts.size() == 4 && std::none_of(parts.begin(), parts.end(),
-                                                                 [](const QByteArray& part) { return part.isEmpty(); });
+    const bool fourParts =
+        parts.size() == 4 &&
+        std::none_of(parts.begin(), parts.end(), [](const QByteArray& part) { return part.isEmpty(); });
     return fourParts ? tail.left(end) : part1;
 }
 

@@ -24,7 +24,7 @@ struct PackageFault {
 // longer than 12, compared without regard to case, NUL-padded), the length equal to the bytes
 // that follow, the category code, and both reserved fields zero.
 std::variant<PackageHeader, PackageFault> CheckPackage(const QByteArray& file, const QByteArray& storedName,
-                                                        uint32_t code);
+                                                       uint32_t code);
 
 // The firmware version that an image names: the bytes from offset 21 up to the first "." give
 // part 1; when three more dotted parts of letters and digits follow, they are part of it too.

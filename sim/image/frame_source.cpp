@@ -1,14 +1,14 @@
 #include "sim/image/frame_source.h"
 
+#include "sim/image/image_packet.h"
+#include "sim/segment_digits.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <array>
-
-#include "sim/image/image_packet.h"
-#include "sim/segment_digits.h"
 
 namespace vxsim {
 
@@ -52,7 +52,8 @@ private:
         painter.fillRect(static_cast<int>(number * (width - bar) / 255), 0, bar, height, Qt::white);
         const int digitHeight = std::max(5, height / 4);
         painter.fillRect(0, 0, digitHeight * 2 + digitHeight / 2, digitHeight + 4, Qt::black);
-        DrawSegmentDigits(painter, QString::number(number).rightJustified(3, '0'), 2, 2, digitHeight, Qt::yellow);
+        DrawSegmentDigits(painter, QString::number(number).rightJustified(3, '0'), 2, 2, digitHeight,
+                          Qt::yellow);
         painter.end();
         QByteArray jpeg;
         QBuffer buffer(&jpeg);
@@ -70,7 +71,8 @@ private:
 std::unique_ptr<FrameSource> MakeJpegFolderSource(const QString& dir, QString* error) {
     const QDir folder(dir);
     std::vector<QByteArray> frames;
-    for (const QString& name : folder.entryList({"*.jpg", "*.jpeg"}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+    for (const QString& name :
+         folder.entryList({"*.jpg", "*.jpeg"}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestFrame) {
             *error = "cannot use " + file.fileName() + " (unreadable or above 5 MiB)";
@@ -85,6 +87,8 @@ std::unique_ptr<FrameSource> MakeJpegFolderSource(const QString& dir, QString* e
     return std::make_unique<JpegFolderSource>(std::move(frames));
 }
 
-std::unique_ptr<FrameSource> MakePatternSource(const QSize& size) { return std::make_unique<PatternSource>(size); }
+std::unique_ptr<FrameSource> MakePatternSource(const QSize& size) {
+    return std::make_unique<PatternSource>(size);
+}
 
 } // namespace vxsim

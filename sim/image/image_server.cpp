@@ -1,9 +1,9 @@
 #include "sim/image/image_server.h"
 
+#include "sim/image/image_packet.h"
+
 #include <QNetworkInterface>
 #include <cstdio>
-
-#include "sim/image/image_packet.h"
 
 namespace vxsim {
 
@@ -51,7 +51,9 @@ void ImageServer::accept() {
     }
 }
 
-bool ImageServer::keepsUp(const Client& client) { return client.socket->bytesToWrite() < kBacklogLimit; }
+bool ImageServer::keepsUp(const Client& client) {
+    return client.socket->bytesToWrite() < kBacklogLimit;
+}
 
 void ImageServer::sendFrame() {
     std::erase_if(clients_, [](const Client& client) {

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "sim/device_options.h"
+#include "sim/image/frame_source.h"
+#include "sim/image/packet_schedule.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
 #include <memory>
 #include <vector>
-
-#include "sim/device_options.h"
-#include "sim/image/frame_source.h"
-#include "sim/image/packet_schedule.h"
 
 namespace vxsim {
 

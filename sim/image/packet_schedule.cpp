@@ -1,8 +1,8 @@
 #include "sim/image/packet_schedule.h"
 
-#include <algorithm>
-
 #include "sim/image/image_packet.h"
+
+#include <algorithm>
 
 namespace vxsim {
 
@@ -46,9 +46,11 @@ std::vector<QByteArray> PacketSchedule::faultedFrame(uint32_t number, const QByt
     // Packets for this frame's slot that a receiver must drop; they go first so that a receiver
     // that took them would ruin the frame.
     if (faults_.has(Fault::OversizeTotal))
-        packets.insert(packets.begin(), MakePacket({length, kJpegFragmentType, frameNo, kLargestFrame + 1, 0}, noise));
+        packets.insert(packets.begin(),
+                       MakePacket({length, kJpegFragmentType, frameNo, kLargestFrame + 1, 0}, noise));
     if (faults_.has(Fault::ForeignType))
-        packets.insert(packets.begin(), MakePacket({length, 2, frameNo, static_cast<uint32_t>(jpeg.size()), 0}, noise));
+        packets.insert(packets.begin(),
+                       MakePacket({length, 2, frameNo, static_cast<uint32_t>(jpeg.size()), 0}, noise));
     return packets;
 }
 

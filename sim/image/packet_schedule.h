@@ -1,10 +1,10 @@
 #pragma once
 
+#include "sim/fault_table.h"
+
 #include <QByteArray>
 #include <QRandomGenerator>
 #include <vector>
-
-#include "sim/fault_table.h"
 
 namespace vxsim {
 

@@ -1,11 +1,11 @@
+#include "sim/tests/device_test_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scratch_dir.h"
+
 #include <QDir>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
-
-#include "sim/tests/device_test_support.h"
-#include "tests/support/child_process.h"
-#include "tests/support/scratch_dir.h"
 
 namespace vxsimtest {
 namespace {
@@ -88,7 +88,8 @@ TEST_F(ApplyTest, FirmwareRestartsTheDeviceWithTheImagesVersion) {
     EXPECT_TRUE(device->state().value("restarting").toBool());
     EXPECT_EQ(client.Connect(device->ftpPort()), "") << "a restarting device takes no connection";
 
-    ASSERT_TRUE(device->WaitForState([](const QJsonObject& state) { return !state.value("restarting").toBool(); }));
+    ASSERT_TRUE(
+        device->WaitForState([](const QJsonObject& state) { return !state.value("restarting").toBool(); }));
     ASSERT_EQ(ReplyCode(client.Connect(device->ftpPort())), 220);
     EXPECT_EQ(ReplyCode(client.Command("USER anonymous")), 331);
     EXPECT_EQ(ReplyCode(client.Command("PASS wuzo")), 230);
@@ -154,7 +155,8 @@ std::string StagedName(const Search& search, const QString& name) {
 TEST_F(ApplyTest, SampleUpdateFilesAreFoundPerCategoryAndAllApply) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     vxtest::ScratchDir scratch;
-    ASSERT_EQ(vxtest::RunAndWait({vxtest::BuiltProgram("vxdevice"), "--make-update-files", scratch.path().string()}),
+    ASSERT_EQ(vxtest::RunAndWait(
+                  {vxtest::BuiltProgram("vxdevice"), "--make-update-files", scratch.path().string()}),
               0);
     const QDir folder(QString::fromStdString((scratch / "UPDATEFILES").string()));
     const std::vector<Search> searches = {
@@ -173,7 +175,8 @@ TEST_F(ApplyTest, SampleUpdateFilesAreFoundPerCategoryAndAllApply) {
     };
     const QStringList firmware = folder.entryList({"*.cpu"}, QDir::Files);
     ASSERT_EQ(firmware.size(), 1);
-    EXPECT_FALSE(firmware[0].contains("A00001")) << "the device's installed build would keep it from being sent";
+    EXPECT_FALSE(firmware[0].contains("A00001"))
+        << "the device's installed build would keep it from being sent";
     EXPECT_EQ(folder.entryList({"*.orz"}, QDir::Files).size(), 1) << "exactly one font file";
 
     Start();
@@ -216,7 +219,8 @@ TEST_F(ApplyTest, SampleUpdateFilesAreFoundPerCategoryAndAllApply) {
     EXPECT_EQ(Text(state.value("version")), "410.12.3.B41001");
     EXPECT_TRUE(state.value("rejected").toArray().isEmpty());
     for (const auto& [category, count] : expectedCounts)
-        EXPECT_EQ(state.value("categories").toObject().value(category.c_str()).toArray().size(), count) << category;
+        EXPECT_EQ(state.value("categories").toObject().value(category.c_str()).toArray().size(), count)
+            << category;
 }
 
 } // namespace

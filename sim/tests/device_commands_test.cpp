@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "sim/device_commands.h"
 #include "sim/device_options.h"
+
+#include <gtest/gtest.h>
 
 namespace vxsim {
 namespace {
@@ -32,7 +32,9 @@ TEST_F(DeviceCommandsTest, CommandModeOpensOnlyAfterTheThreeWordsInOrder) {
     };
     const Case cases[] = {
         {"in order", {"g_lqlxj", "c_tarvo", "f_QIGSX"}, CommandMode::Open},
-        {"each word twice", {"g_lqlxj", "g_lqlxj", "c_tarvo", "c_tarvo", "f_QIGSX", "f_QIGSX"}, CommandMode::Open},
+        {"each word twice",
+         {"g_lqlxj", "g_lqlxj", "c_tarvo", "c_tarvo", "f_QIGSX", "f_QIGSX"},
+         CommandMode::Open},
         {"second word first", {"c_tarvo", "g_lqlxj", "f_QIGSX"}, CommandMode::Closed},
         {"second word left out", {"g_lqlxj", "f_QIGSX"}, CommandMode::Closed},
         {"third word left out", {"g_lqlxj", "c_tarvo"}, CommandMode::AfterSecondWord},
@@ -50,9 +52,10 @@ TEST_F(DeviceCommandsTest, AnswersTheCatalogueCodes) {
     DeviceCommands commands(device, faults);
     EXPECT_EQ(Run(commands, {{"r_inf", 503}, {"k_FP", 503}, {"u_soft", 503}}), CommandMode::Closed);
     Run(commands, {{"g_lqlxj", 200}, {"c_tarvo", 500}, {"f_QIGSX", 200}});
-    Run(commands, {{"r_inf", 123}, {"w_V410UP", 200}, {"w_lang 0", 200}, {"w_stupall", 200}, {"k_nothing", 500}});
-    for (const char* word : {"k_FP", "k_FP2", "k_WEB0", "k_WEB1", "k_Cr", "k_Ic", "k_Sd", "k_Gm", "k_Mcs", "k_Lg",
-                             "k_sp1", "k_sp2", "k_fnx"})
+    Run(commands,
+        {{"r_inf", 123}, {"w_V410UP", 200}, {"w_lang 0", 200}, {"w_stupall", 200}, {"k_nothing", 500}});
+    for (const char* word : {"k_FP", "k_FP2", "k_WEB0", "k_WEB1", "k_Cr", "k_Ic", "k_Sd", "k_Gm", "k_Mcs",
+                             "k_Lg", "k_sp1", "k_sp2", "k_fnx"})
         EXPECT_EQ(commands.answer(word).reply.code, 200) << word;
     // Nothing was stored, so there is nothing to apply.
     EXPECT_EQ(commands.answer("u_soft").reply.code, 550);
@@ -81,12 +84,13 @@ TEST_F(DeviceCommandsTest, IdentityAnswerLayout) {
 
 TEST(FaultTable, RefusesUnknownNamesAndBadArguments) {
     QString error;
-    for (const char* bad : {"nonsense", "fail-stor", "fail-stor=0", "fail-stor=x", "silent", "silent=",
-                            "refuse-g_lqlxj=1"}) {
+    for (const char* bad :
+         {"nonsense", "fail-stor", "fail-stor=0", "fail-stor=x", "silent", "silent=", "refuse-g_lqlxj=1"}) {
         EXPECT_FALSE(FaultTable::Parse({bad}, &error)) << bad;
         EXPECT_FALSE(error.isEmpty());
     }
-    const auto table = FaultTable::Parse({"fail-stor=3", "silent=r_inf", "silent=u_soft", "stay-away"}, &error);
+    const auto table =
+        FaultTable::Parse({"fail-stor=3", "silent=r_inf", "silent=u_soft", "stay-away"}, &error);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->count(Fault::FailStor), 3);
     EXPECT_TRUE(table->hasWord(Fault::Silent, "r_inf"));

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "sim/tests/raw_ftp_client.h"
+#include "tests/support/netns.h"
+#include "tests/support/vxdevice.h"
+
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QtEndian>
 #include <string>
-
-#include "sim/tests/raw_ftp_client.h"
-#include "tests/support/netns.h"
-#include "tests/support/vxdevice.h"
 
 namespace vxsimtest {
 
@@ -34,6 +34,8 @@ inline std::string Sha256(const std::string& bytes) {
         .toStdString();
 }
 
-inline std::string Text(const QJsonValue& value) { return value.toString().toStdString(); }
+inline std::string Text(const QJsonValue& value) {
+    return value.toString().toStdString();
+}
 
 } // namespace vxsimtest

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-#include <thread>
-
 #include "sim/tests/device_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+#include <thread>
 
 namespace vxsimtest {
 namespace {
@@ -125,9 +125,9 @@ TEST(Faults, StorFaultsLoseTheFileAndSaySo) {
         std::vector<std::string> names;
         for (const QJsonValue& file : stored)
             names.push_back(Text(file.toObject().value("name")));
-        const std::vector<std::string> expected =
-            c.connectionSurvives ? std::vector<std::string>{"first.bin", "third.bin"}
-                                 : std::vector<std::string>{"first.bin"};
+        const std::vector<std::string> expected = c.connectionSurvives
+                                                      ? std::vector<std::string>{"first.bin", "third.bin"}
+                                                      : std::vector<std::string>{"first.bin"};
         EXPECT_EQ(names, expected);
         const QJsonArray commands = device->state().value("commands").toArray();
         bool recorded = false;
@@ -139,7 +139,8 @@ TEST(Faults, StorFaultsLoseTheFileAndSaySo) {
         }
         EXPECT_TRUE(recorded);
         EXPECT_TRUE(device->WaitForState([&](const QJsonObject& state) {
-            return state.value("connections").toObject().value("open").toInt() == (c.connectionSurvives ? 1 : 0);
+            return state.value("connections").toObject().value("open").toInt() ==
+                   (c.connectionSurvives ? 1 : 0);
         }));
     }
 }
@@ -150,9 +151,11 @@ TEST(Faults, CurlReportsAFailedStor) {
     vxtest::ScratchDir scratch;
     vxtest::WriteFile(scratch / "file.bin", "bytes");
     const std::string url = "ftp://127.0.0.1:" + std::to_string(device->ftpPort()) + "/UpdateBx/file.bin";
-    EXPECT_NE(vxtest::RunAndWait({"curl", "-sS", "--ftp-port", "127.0.0.1", "-T", (scratch / "file.bin").string(), url}),
+    EXPECT_NE(vxtest::RunAndWait(
+                  {"curl", "-sS", "--ftp-port", "127.0.0.1", "-T", (scratch / "file.bin").string(), url}),
               0);
-    EXPECT_EQ(vxtest::RunAndWait({"curl", "-sS", "--ftp-port", "127.0.0.1", "-T", (scratch / "file.bin").string(), url}),
+    EXPECT_EQ(vxtest::RunAndWait(
+                  {"curl", "-sS", "--ftp-port", "127.0.0.1", "-T", (scratch / "file.bin").string(), url}),
               0);
     EXPECT_EQ(device->state().value("stored").toArray().size(), 1);
 }

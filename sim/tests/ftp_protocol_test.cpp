@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-#include <thread>
-
 #include "sim/tests/device_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+#include <thread>
 
 namespace vxsimtest {
 namespace {
@@ -21,15 +21,33 @@ TEST(FtpProtocol, AnswersEachCommandAndRecordsTheTranscript) {
         int code;
     };
     const std::vector<Step> steps = {
-        {"PWD", 530},           {"USER admin", 530},        {"USER anonymous", 331},
-        {"PASS wuzo", 230},     {"SYST", 215},              {"XYZZY", 500},
-        {"TYPE I", 200},        {"TYPE E", 504},            {"PWD", 257},
-        {"CDUP", 550},          {"STOR at_root.bin", 553},  {"CWD Elsewhere", 550},
-        {"CWD UpdateBx", 250},  {"CWD UpdateBx", 550},      {"STOR ../escape.bin", 553},
-        {"STOR no_port.bin", 425}, {"PORT 10,0,0,9,4,1", 500}, {"PORT 1,2,3", 501},
-        {"CDUP", 200},          {"CDUP", 550},              {"NOOP", 200},
-        {"EXCM r_inf", 503},    {"EXCM g_lqlxj", 200},      {"EXCM c_tarvo", 500},
-        {"EXCM f_QIGSX", 200},  {"EXCM r_inf", 123},        {"EXCM k_unknown", 500},
+        {"PWD", 530},
+        {"USER admin", 530},
+        {"USER anonymous", 331},
+        {"PASS wuzo", 230},
+        {"SYST", 215},
+        {"XYZZY", 500},
+        {"TYPE I", 200},
+        {"TYPE E", 504},
+        {"PWD", 257},
+        {"CDUP", 550},
+        {"STOR at_root.bin", 553},
+        {"CWD Elsewhere", 550},
+        {"CWD UpdateBx", 250},
+        {"CWD UpdateBx", 550},
+        {"STOR ../escape.bin", 553},
+        {"STOR no_port.bin", 425},
+        {"PORT 10,0,0,9,4,1", 500},
+        {"PORT 1,2,3", 501},
+        {"CDUP", 200},
+        {"CDUP", 550},
+        {"NOOP", 200},
+        {"EXCM r_inf", 503},
+        {"EXCM g_lqlxj", 200},
+        {"EXCM c_tarvo", 500},
+        {"EXCM f_QIGSX", 200},
+        {"EXCM r_inf", 123},
+        {"EXCM k_unknown", 500},
     };
     std::vector<std::string> sent;
     for (const Step& step : steps) {
@@ -46,8 +64,9 @@ TEST(FtpProtocol, AnswersEachCommandAndRecordsTheTranscript) {
     const QJsonArray commands = device.state().value("commands").toArray();
     for (size_t i = 0; i < steps.size(); ++i)
         EXPECT_EQ(commands.at(static_cast<qsizetype>(i)).toObject().value("reply").toInt(), steps[i].code);
-    EXPECT_TRUE(device.WaitForState(
-        [](const QJsonObject& state) { return state.value("connections").toObject().value("open").toInt() == 0; }));
+    EXPECT_TRUE(device.WaitForState([](const QJsonObject& state) {
+        return state.value("connections").toObject().value("open").toInt() == 0;
+    }));
 }
 
 TEST(FtpProtocol, PwdFollowsTheDirectory) {
@@ -70,9 +89,11 @@ TEST(FtpProtocol, CurlUploadsInActiveAndPassiveMode) {
     vxtest::WriteFile(scratch / "upload.bin", bytes);
     const std::string url = "ftp://127.0.0.1:" + std::to_string(device.ftpPort()) + "/UpdateBx/";
     const std::string file = (scratch / "upload.bin").string();
-    EXPECT_EQ(vxtest::RunAndWait({"curl", "-sS", "--ftp-port", "127.0.0.1", "-T", file, url + "active.bin"}), 0);
+    EXPECT_EQ(vxtest::RunAndWait({"curl", "-sS", "--ftp-port", "127.0.0.1", "-T", file, url + "active.bin"}),
+              0);
     EXPECT_EQ(vxtest::RunAndWait({"curl", "-sS", "--ftp-pasv", "-T", file, url + "passive.bin"}), 0);
-    EXPECT_EQ(vxtest::RunAndWait({"curl", "-sS", "--ftp-pasv", "--disable-epsv", "-T", file, url + "pasv.bin"}), 0);
+    EXPECT_EQ(
+        vxtest::RunAndWait({"curl", "-sS", "--ftp-pasv", "--disable-epsv", "-T", file, url + "pasv.bin"}), 0);
 
     const QJsonArray stored = device.state().value("stored").toArray();
     ASSERT_EQ(stored.size(), 3);
@@ -89,9 +110,10 @@ TEST(FtpProtocol, CurlSendsDeviceWords) {
     vxtest::VxDevice device;
     const std::string url = "ftp://127.0.0.1:" + std::to_string(device.ftpPort()) + "/";
     // "*" lets curl go on after the 500 that the second word must get.
-    EXPECT_EQ(vxtest::RunAndWait({"curl", "-sS", "-o", "/dev/null", "-Q", "EXCM g_lqlxj", "-Q", "*EXCM c_tarvo",
-                                  "-Q", "EXCM f_QIGSX", "-Q", "EXCM k_Gm", "--list-only", "-I", url}),
-              0);
+    EXPECT_EQ(
+        vxtest::RunAndWait({"curl", "-sS", "-o", "/dev/null", "-Q", "EXCM g_lqlxj", "-Q", "*EXCM c_tarvo",
+                            "-Q", "EXCM f_QIGSX", "-Q", "EXCM k_Gm", "--list-only", "-I", url}),
+        0);
     EXPECT_EQ(Text(device.state().value("selectedCategory")), "GAMMA");
     // Without the three words, the select word is refused and curl fails.
     EXPECT_NE(vxtest::RunAndWait({"curl", "-sS", "-o", "/dev/null", "-Q", "EXCM k_Sd", "-I", url}), 0);
@@ -114,8 +136,9 @@ TEST(FtpProtocol, ServesSeveralConnectionsAndForgetsDroppedOnes) {
     clients[2]->Command("PASS x");
     clients[2]->Command("PASV");
     clients[2]->Close();
-    EXPECT_TRUE(device.WaitForState(
-        [](const QJsonObject& state) { return state.value("connections").toObject().value("open").toInt() == 2; }));
+    EXPECT_TRUE(device.WaitForState([](const QJsonObject& state) {
+        return state.value("connections").toObject().value("open").toInt() == 2;
+    }));
     // The remaining connections still work, each in its own mode.
     EXPECT_EQ(ReplyCode(clients[0]->Command("EXCM r_inf")), 123);
     clients[3]->Command("USER anonymous");

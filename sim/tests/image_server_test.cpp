@@ -1,3 +1,7 @@
+#include "tests/support/netns.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/vxdevice.h"
+
 #include <QImage>
 #include <QtEndian>
 #include <arpa/inet.h>
@@ -10,10 +14,6 @@
 #include <set>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include "tests/support/netns.h"
-#include "tests/support/scratch_dir.h"
-#include "tests/support/vxdevice.h"
 
 namespace vxsimtest {
 namespace {
@@ -138,7 +138,8 @@ struct Reassembly {
         Partial& slot = partials[packet.frameNo];
         if (slot.total != packet.totalSize)
             slot = Partial{packet.totalSize, {}};
-        if (!slot.fragments.emplace(packet.fragmentIndex, packet.bytes.substr(12, packet.length - 12)).second) {
+        if (!slot.fragments.emplace(packet.fragmentIndex, packet.bytes.substr(12, packet.length - 12))
+                 .second) {
             ++duplicates;
             return;
         }
@@ -294,7 +295,8 @@ TEST(ImageServer, StreamFaultsShowInTheStream) {
          }},
         {"foreign-type",
          [](const std::vector<Packet>& packets, const Reassembly& reassembly) {
-             EXPECT_TRUE(std::any_of(packets.begin(), packets.end(), [](const Packet& packet) { return packet.type == 2; }));
+             EXPECT_TRUE(std::any_of(packets.begin(), packets.end(),
+                                     [](const Packet& packet) { return packet.type == 2; }));
              EXPECT_GT(reassembly.ignored, 0);
              EXPECT_GE(reassembly.frames.size(), 3u);
          }},
@@ -329,7 +331,8 @@ TEST(ImageServer, ShortDatagramsGoOnlyToTheGroup) {
 
 TEST(ImageServer, ClosesEachConnectionAfterItsFrames) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
-    vxtest::VxDevice device(ImageOptions({"--pattern", "320x240", "--fps", "100", "--transport", "tcp"}, {"close-after=3"}));
+    vxtest::VxDevice device(
+        ImageOptions({"--pattern", "320x240", "--fps", "100", "--transport", "tcp"}, {"close-after=3"}));
     for (int connection = 0; connection < 2; ++connection) {
         Socket tcp(ConnectTcp(device.imagePort()));
         bool ended = false;

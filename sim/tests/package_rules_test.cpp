@@ -1,8 +1,8 @@
-#include <QtEndian>
-#include <gtest/gtest.h>
-
 #include "sim/identity.h"
 #include "sim/upload_package.h"
+
+#include <QtEndian>
+#include <gtest/gtest.h>
 
 namespace vxsim {
 namespace {
@@ -26,11 +26,11 @@ TEST(CheckPackage, AcceptsSoundPackagesWithTheNameRule) {
         QByteArray storedName;
     };
     const Case cases[] = {
-        {"KFPGA_V2.BIN", "KFPGA_V2.BIN"},    // 12 characters: whole
+        {"KFPGA_V2.BIN", "KFPGA_V2.BIN"},     // 12 characters: whole
         {"oem_top_.htm", "oem_top_page.htm"}, // 16 characters: first 8 and last 4
         {"INDEX.HTM", "INDEX.htm"},           // staged with a lower-case extension
         {"LOGO.BMP", "LOGO.bmp"},
-        {"ABCDEFGHhtml", "ABCDEFGHI.html"},   // 14 characters: the dot falls out
+        {"ABCDEFGHhtml", "ABCDEFGHI.html"}, // 14 characters: the dot falls out
     };
     for (const Case& c : cases) {
         const auto result = CheckPackage(Package(c.headerName, QByteArray(1000, 'x'), 4), c.storedName, 4);
@@ -78,12 +78,15 @@ TEST(FirmwareVersion, ReadsTheVersionAtOffset21) {
         {"410.", "410"},
         {QByteArray("191.\0junk", 9), "191"},
         {QByteArray("410.12.3.B41001\0", 16), "410.12.3.B41001"},
-        {"410.12.x", "410"},          // not four parts: part 1 only
-        {"", ""},                     // image too short
-        {"410", ""},                  // no dot
-        {".410", ""},                 // empty part 1
-        {"1234567890123456.", ""},    // part 1 longer than 15 bytes
-        {QByteArray("4\x01" "0.", 4), ""}, // control byte inside
+        {"410.12.x", "410"},       // not four parts: part 1 only
+        {"", ""},                  // image too short
+        {"410", ""},               // no dot
+        {".410", ""},              // empty part 1
+        {"1234567890123456.", ""}, // part 1 longer than 15 bytes
+        {QByteArray("4\x01"
+                    "0.",
+                    4),
+         ""}, // control byte inside
     };
     for (const Case& c : cases)
         EXPECT_EQ(FirmwareVersion(magic + c.afterMagic), c.version) << c.afterMagic.toHex().constData();

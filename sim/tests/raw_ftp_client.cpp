@@ -44,7 +44,9 @@ int ReplyCode(const std::string& reply) {
     return std::stoi(reply.substr(0, 3));
 }
 
-RawFtpClient::~RawFtpClient() { Close(); }
+RawFtpClient::~RawFtpClient() {
+    Close();
+}
 
 void RawFtpClient::Close() {
     if (fd_ >= 0)
@@ -74,7 +76,8 @@ bool RawFtpClient::ReadLine(std::string* line, int timeoutMs) {
             return true;
         }
         const int left = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count());
         if (fd_ < 0 || left <= 0 || !WaitReadable(fd_, left))
             return false;
         char chunk[4096];

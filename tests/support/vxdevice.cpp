@@ -59,7 +59,9 @@ VxDevice::VxDevice(const VxDeviceOptions& options) {
 
 VxDevice::~VxDevice() = default;
 
-QJsonObject VxDevice::state() const { return ReadState(stateFilePath()); }
+QJsonObject VxDevice::state() const {
+    return ReadState(stateFilePath());
+}
 
 std::vector<std::string> VxDevice::commandLines() const {
     std::vector<std::string> lines;
@@ -68,6 +70,8 @@ std::vector<std::string> VxDevice::commandLines() const {
     return lines;
 }
 
-void VxDevice::SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void VxDevice::SleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 } // namespace vxtest

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "tests/support/child_process.h"
+#include "tests/support/scratch_dir.h"
+
 #include <QJsonObject>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "tests/support/child_process.h"
-#include "tests/support/scratch_dir.h"
 
 namespace vxtest {
 
