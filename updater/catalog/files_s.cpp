@@ -5,18 +5,11 @@
 #include "updater/catalog/catalog_texts.h"
 #include "updater/catalog/file_move.h"
 
-namespace {
-
-std::string UpdateFolder() {
-    return vcl::GetCurrentDir() + "/UPDATEFILES";
-}
-std::string NotUpFolderPath() {
-    return UpdateFolder() + "/NotUp";
-}
-
-} // namespace
-
-TFilesS::TFilesS() : vcl::TForm("FilesS") {
+// The folders are fixed when the window is created at start-up: a run moves the process's current
+// folder into UPDATEFILES and Temp, and the window stays usable meanwhile.
+TFilesS::TFilesS()
+    : vcl::TForm("FilesS"), update_folder_(vcl::GetCurrentDir() + "/UPDATEFILES"),
+      not_up_folder_(update_folder_ + "/NotUp") {
     SetCaption("Update Files");
     FORMTITLE.SetCaption(std::string(kCatalogTitleStart));
     for (const CatalogListRule& rule : CatalogListRules()) {
@@ -100,8 +93,8 @@ void TFilesS::ListClick(CatalogList clicked) {
 
 void TFilesS::DeleteClick() {
     const bool toNotUp = UpdateFiles.Down();
-    const std::string source = toNotUp ? UpdateFolder() : NotUpFolderPath();
-    const std::string destination = toNotUp ? NotUpFolderPath() : UpdateFolder();
+    const std::string source = toNotUp ? update_folder_ : not_up_folder_;
+    const std::string destination = toNotUp ? not_up_folder_ : update_folder_;
     const std::vector<std::string> names = CollectMoveNames(scan_, [this](CatalogList list, std::size_t row) {
         return List(list).Selected(static_cast<int>(row));
     });
@@ -119,10 +112,10 @@ void TFilesS::ScanShownFolder() {
     }
     FORMTITLE.SetCaption(std::string(kCatalogTitleStart));
     // Fails harmlessly when NotUp exists, or when UPDATEFILES itself is missing.
-    vcl::CreateDir(NotUpFolderPath());
+    vcl::CreateDir(not_up_folder_);
     const bool showUpdateFolder = UpdateFiles.Down();
     Delete.SetCaption(showUpdateFolder ? "Move to NotUp" : "Move to UpdateFiles");
-    scan_ = ScanCatalogFolder(showUpdateFolder ? UpdateFolder() : NotUpFolderPath());
+    scan_ = ScanCatalogFolder(showUpdateFolder ? update_folder_ : not_up_folder_);
     ShowScan();
 }
 

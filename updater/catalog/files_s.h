@@ -9,7 +9,7 @@
 
 // The "Update Files" window: lists per category the update files a run would pick up from UPDATEFILES,
 // or the files parked in its NotUp folder, and moves the selected ones between the two. Created hidden
-// at start; each showing rescans.
+// at start, in the program's folder; each showing rescans.
 class TFilesS : public vcl::TForm {
 public:
     TFilesS();
@@ -48,5 +48,7 @@ private:
     void ScanShownFolder();
     void ShowScan();
 
+    const std::string update_folder_;
+    const std::string not_up_folder_;
     CatalogScan scan_;
 };

@@ -194,6 +194,18 @@ TEST_F(FilesSWindow, SpeedButtonsChooseTheFolderAndTheMoveDirection) {
     EXPECT_FALSE(view_->findChild<QAbstractButton*>("NotUpFolder")->isChecked());
 }
 
+TEST_F(FilesSWindow, KeepsToTheProgramsFolderWhileARunMovesTheCurrentFolder) {
+    Put("g.tbl", 1);
+    Open();
+    vxtest::ChangeCurrentDir duringRun(updateFolder_);
+    Press("Renew");
+    EXPECT_THAT(Rows(GAMMALIST), ElementsAre("g.tbl (1 Kbyte)"));
+    Select(GAMMALIST, {0});
+    Press("Delete");
+    EXPECT_TRUE(fs::exists(notUp_ / "g.tbl"));
+    EXPECT_THAT(boxes_->Boxes(), IsEmpty());
+}
+
 TEST_F(FilesSWindow, ClickInOneListClearsTheOthers) {
     Put("R1.bin", 1);
     Put("oem1.htm", 1);
