@@ -18,10 +18,15 @@ bool IsFirmwareName(const QByteArray& name) {
     return name.toLower().endsWith(".cpu");
 }
 
+ApplyOutcome NothingApplied() {
+    return {false, false, QStringLiteral("nothing stored in UpdateBx")};
+}
+
 } // namespace
 
 SimulatedDevice::SimulatedDevice(QByteArray identity, const FaultTable& faults, QString stateFile)
-    : identity_(std::move(identity)), faults_(faults), stateFile_(std::move(stateFile)) {}
+    : identity_(std::move(identity)), faults_(faults), stateFile_(std::move(stateFile)),
+      lastApply_(NothingApplied()) {}
 
 void SimulatedDevice::setPorts(int ftpPort, int imagePort) {
     ftpPort_ = ftpPort;
@@ -73,7 +78,12 @@ void SimulatedDevice::store(const QByteArray& name, const QByteArray& bytes) {
 
 ApplyOutcome SimulatedDevice::applyStored() {
     if (stored_.empty())
-        return {false, false, QStringLiteral("nothing stored in UpdateBx")};
+        return {lastApply_.applied, false, lastApply_.reason};
+    lastApply_ = applyBatch();
+    return lastApply_;
+}
+
+ApplyOutcome SimulatedDevice::applyBatch() {
     std::vector<std::pair<QString, QJsonObject>> entries;
     QByteArray firmwareVersion;
     for (const StoredFile& file : stored_) {
@@ -121,6 +131,7 @@ void SimulatedDevice::beginRestart() {
     ++restarts_;
     selected_ = nullptr;
     stored_.clear();
+    lastApply_ = NothingApplied();
     save();
 }
 

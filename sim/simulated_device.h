@@ -43,7 +43,9 @@ public:
     // Numbers the STOR commands the device receives, from 1, over all connections.
     int nextStorNumber() { return ++stors_; }
     void store(const QByteArray& name, const QByteArray& bytes);
-    // Applies every file waiting in UpdateBx, all or none.
+    // Applies every file waiting in UpdateBx, all or none. With nothing stored since the last
+    // apply, the answer is that apply's again: the updater sends every word twice and judges the
+    // second answer.
     ApplyOutcome applyStored();
 
     void beginRestart();
@@ -55,6 +57,7 @@ private:
         QByteArray bytes;
     };
 
+    ApplyOutcome applyBatch();
     ApplyOutcome reject(const QString& category, const QByteArray& name, const QString& reason);
     void save();
 
@@ -65,6 +68,7 @@ private:
     int imagePort_ = 0;
     const Category* selected_ = nullptr;
     std::vector<StoredFile> stored_;
+    ApplyOutcome lastApply_;
     QMap<QString, QJsonArray> applied_;
     QJsonArray rejected_;
     QJsonArray commands_;

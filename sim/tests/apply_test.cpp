@@ -34,6 +34,8 @@ TEST_F(ApplyTest, AppliesASoundPackageAndRecordsItsHeader) {
     EXPECT_EQ(ReplyCode(client.Command("EXCM k_WEB0")), 200);
     EXPECT_EQ(ReplyCode(client.Store("oem_top_page.htm", Package("oem_top_page.htm", body, 4))), 226);
     EXPECT_EQ(device->state().value("stored").toArray().size(), 1);
+    // Sent twice, as the updater sends every word: the second answer repeats the first.
+    EXPECT_EQ(ReplyCode(client.Command("EXCM u_soft")), 200);
     EXPECT_EQ(ReplyCode(client.Command("EXCM u_soft")), 200);
 
     const QJsonObject state = device->state();
@@ -58,6 +60,7 @@ TEST_F(ApplyTest, RefusesABrokenPackageAndAppliesNothingOfItsBatch) {
     const std::string reply = client.Command("EXCM u_soft");
     EXPECT_EQ(ReplyCode(reply), 550);
     EXPECT_NE(reply.find("CUR2.bmp"), std::string::npos);
+    EXPECT_EQ(client.Command("EXCM u_soft"), reply) << "the repeated word gets the same refusal";
 
     const QJsonObject state = device->state();
     EXPECT_TRUE(Applied("CURSOR").isEmpty());
