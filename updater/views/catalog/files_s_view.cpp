@@ -120,16 +120,21 @@ void FilesSView::BindSpeedButton(vcl::TSpeedButton& button, QToolButton* widget)
 void FilesSView::FollowList(CatalogList list) {
     const vcl::TListBox& model = form_.List(list);
     QListWidget* widget = ListWidget(list);
+    // The model changes a row at a time; the bytes shown last spare converting every row each time.
+    std::vector<std::string>& shown = shown_[static_cast<std::size_t>(list)];
     following_ = true;
-    if (widget->count() > model.Count()) {
+    if (shown.size() > model.Items().size()) {
         widget->clear();
+        shown.clear();
     }
     for (int row = 0; row < model.Count(); ++row) {
-        const QString text = vcl::ToUnicode(model.Items()[static_cast<std::size_t>(row)]);
-        if (row == widget->count()) {
-            widget->addItem(text);
-        } else if (widget->item(row)->text() != text) {
-            widget->item(row)->setText(text);
+        const std::string& text = model.Items()[static_cast<std::size_t>(row)];
+        if (static_cast<std::size_t>(row) == shown.size()) {
+            widget->addItem(vcl::ToUnicode(text));
+            shown.push_back(text);
+        } else if (shown[static_cast<std::size_t>(row)] != text) {
+            widget->item(row)->setText(vcl::ToUnicode(text));
+            shown[static_cast<std::size_t>(row)] = text;
         }
         QListWidgetItem* item = widget->item(row);
         if (item->isSelected() != model.Selected(row)) {

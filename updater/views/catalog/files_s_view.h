@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <array>
+#include <string>
 #include <vector>
 
 class QCloseEvent;
@@ -37,6 +38,7 @@ private:
 
     TFilesS& form_;
     std::array<QListWidget*, kCatalogListCount> lists_{};
+    std::array<std::vector<std::string>, kCatalogListCount> shown_;
     Bindings bindings_;
     std::vector<vcl::Signal::Connection> connections_;
     // Set while the widgets follow the model, so that their signals are not taken for the operator's.
