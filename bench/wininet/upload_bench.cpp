@@ -75,12 +75,13 @@ bool CheckAndClearUploads(std::size_t expectedFiles, std::size_t expectedBytes) 
 bool UploadWithLayer(const std::vector<fs::path>& files) {
     const HINTERNET internet = InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     const HINTERNET connection =
-        InternetConnectA(internet, "127.0.0.1", static_cast<INTERNET_PORT>(setup->server->port()), "anonymous",
-                         "wuzo", INTERNET_SERVICE_FTP, 0, 0);
+        InternetConnectA(internet, "127.0.0.1", static_cast<INTERNET_PORT>(setup->server->port()),
+                         "anonymous", "wuzo", INTERNET_SERVICE_FTP, 0, 0);
     bool ok = connection != nullptr &&
               FtpCommandA(connection, FALSE, FTP_TRANSFER_TYPE_ASCII, "CWD upload", 0, nullptr);
     for (const fs::path& file : files)
-        ok = ok && FtpPutFileA(connection, file.c_str(), file.filename().c_str(), FTP_TRANSFER_TYPE_BINARY, 0);
+        ok =
+            ok && FtpPutFileA(connection, file.c_str(), file.filename().c_str(), FTP_TRANSFER_TYPE_BINARY, 0);
     if (connection != nullptr)
         InternetCloseHandle(connection);
     InternetCloseHandle(internet);
@@ -103,7 +104,8 @@ bool UploadWithCurl(const std::vector<fs::path>& files, bool passive) {
     return vxtest::RunAndWait(argv) == 0;
 }
 
-template <bool kCurl> void Upload(benchmark::State& state, const std::vector<fs::path>& files, std::size_t bytes) {
+template <bool kCurl>
+void Upload(benchmark::State& state, const std::vector<fs::path>& files, std::size_t bytes) {
     const bool passive = state.range(0) != 0;
     SetMode(passive);
     for (auto _ : state) {
@@ -120,12 +122,18 @@ template <bool kCurl> void Upload(benchmark::State& state, const std::vector<fs:
     state.SetLabel(passive ? "passive" : "active");
 }
 
-void LargeFile_FtpPutFileA(benchmark::State& state) { Upload<false>(state, {setup->large}, kLargeSize); }
-void LargeFile_curl(benchmark::State& state) { Upload<true>(state, {setup->large}, kLargeSize); }
+void LargeFile_FtpPutFileA(benchmark::State& state) {
+    Upload<false>(state, {setup->large}, kLargeSize);
+}
+void LargeFile_curl(benchmark::State& state) {
+    Upload<true>(state, {setup->large}, kLargeSize);
+}
 void SmallFiles_FtpPutFileA(benchmark::State& state) {
     Upload<false>(state, setup->small, kSmallCount * kSmallSize);
 }
-void SmallFiles_curl(benchmark::State& state) { Upload<true>(state, setup->small, kSmallCount * kSmallSize); }
+void SmallFiles_curl(benchmark::State& state) {
+    Upload<true>(state, setup->small, kSmallCount * kSmallSize);
+}
 
 void Register() {
     for (auto [name, function] : std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>>{
@@ -150,7 +158,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                seconds_[run.run_name.function_name + "/" + run.run_name.args].push_back(run.GetAdjustedRealTime());
+                seconds_[run.run_name.function_name + "/" + run.run_name.args].push_back(
+                    run.GetAdjustedRealTime());
         ConsoleReporter::ReportRuns(runs);
     }
 

@@ -15,7 +15,9 @@ CancelSignal::CancelSignal() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
         throw std::runtime_error(std::string("eventfd: ") + std::strerror(errno));
 }
 
-CancelSignal::~CancelSignal() { ::close(fd_); }
+CancelSignal::~CancelSignal() {
+    ::close(fd_);
+}
 
 void CancelSignal::Cancel() {
     if (cancelled_.exchange(true, std::memory_order_acq_rel))

@@ -8,7 +8,9 @@ namespace vx::wininet {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Reads a decimal number of at most `maxValue` at `text[at]`, moving `at` past it.
 std::optional<unsigned> ReadNumber(std::string_view text, std::size_t& at, unsigned maxValue) {

@@ -6,7 +6,9 @@ namespace vx::wininet {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool EndsMultiLine(std::string_view line, std::string_view code) {
     return line.substr(0, 3) == code && (line.size() == 3 || line[3] == ' ');
@@ -31,7 +33,8 @@ ReplyAssembler::Progress ReplyAssembler::AddLine(std::string_view line) {
         return opensMultiLine ? Progress::NeedMore : Progress::Complete;
     }
     text_.append("\r\n").append(line);
-    return EndsMultiLine(line, std::string_view(text_).substr(0, 3)) ? Progress::Complete : Progress::NeedMore;
+    return EndsMultiLine(line, std::string_view(text_).substr(0, 3)) ? Progress::Complete
+                                                                     : Progress::NeedMore;
 }
 
 FtpReply ReplyAssembler::Take() {

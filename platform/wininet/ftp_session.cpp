@@ -24,9 +24,13 @@ bool Tracing() {
     return enabled;
 }
 
-bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
-bool IsPreliminary(int code) { return code >= 100 && code < 200; }
+bool IsPreliminary(int code) {
+    return code >= 100 && code < 200;
+}
 
 } // namespace
 
@@ -72,9 +76,9 @@ FtpResult FtpSession::Login(const std::string& host, std::uint16_t port, std::st
 
 FtpResult FtpSession::Command(std::string_view line) {
     lastReply_ = {};
-    if (HasLineBreak(line) || !Send(line))
+    if (line.empty() || HasLineBreak(line))
         return {};
-    return Run(State::Quote);
+    return Run(State::Quote, line);
 }
 
 FtpResult FtpSession::PutFile(const std::string& localPath, std::string_view remoteName) {
@@ -88,7 +92,7 @@ FtpResult FtpSession::PutFile(const std::string& localPath, std::string_view rem
         return {};
     upload_.size = static_cast<std::uint64_t>(status.st_size);
     upload_.remoteName = remoteName;
-    FtpResult result = Send("TYPE I") ? Run(State::Type) : FtpResult{};
+    FtpResult result = Run(State::Type, "TYPE I");
     upload_ = Upload{};
     return result;
 }
@@ -98,8 +102,10 @@ void FtpSession::SendQuit() {
         ::send(control_.fd(), "QUIT\r\n", 6, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
-FtpResult FtpSession::Run(State first) {
+FtpResult FtpSession::Run(State first, std::string_view firstLine) {
     SetState(first);
+    if (!firstLine.empty() && !Send(firstLine))
+        SetState(State::Failed);
     while (state_ != State::Done && state_ != State::Failed) {
         FtpReply reply;
         if (!ReadReply(reply)) {
@@ -175,8 +181,8 @@ bool FtpSession::Send(std::string_view line) {
     if (broken_)
         return false;
     if (Tracing())
-        std::fprintf(stderr, "wininet: > %.*s\n", static_cast<int>(line.starts_with("PASS ") ? 4 : line.size()),
-                     line.data());
+        std::fprintf(stderr, "wininet: > %.*s\n",
+                     static_cast<int>(line.starts_with("PASS ") ? 4 : line.size()), line.data());
     const IoStatus status = SendAll(control_, std::string(line) + "\r\n", waiter_);
     if (status != IoStatus::Ok)
         Break("sending a command", status);

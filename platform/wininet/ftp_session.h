@@ -19,14 +19,15 @@ struct FtpResult {
 
 // The protocol client of one control connection, as named states. Every reply is read in ReadReply and
 // handed to the handler of the current state, which sends the next command and names the next state.
-// One call at a time: the owner serialises calls. After a socket failure, a time-out or a reply that breaks
-// the protocol the session is broken: the control connection is closed, so no late reply can be taken for
-// the answer to a later command, and every later call fails at once.
+// One call at a time: the owner serialises calls. After a socket failure, a time-out, a cancel or an
+// overlong reply the session is broken: the control connection is closed, so no late reply can be taken
+// for the answer to a later command, and every later call fails at once.
 class FtpSession {
 public:
     FtpSession(const IoWaiter& waiter, bool passive) : waiter_(waiter), passive_(passive) {}
 
-    FtpResult Login(const std::string& host, std::uint16_t port, std::string_view user, std::string_view password);
+    FtpResult Login(const std::string& host, std::uint16_t port, std::string_view user,
+                    std::string_view password);
     FtpResult Command(std::string_view line);
     FtpResult PutFile(const std::string& localPath, std::string_view remoteName);
     // Says goodbye without waiting: used when the handle is closed.
@@ -46,7 +47,8 @@ private:
 
     static const char* StateName(State state);
 
-    FtpResult Run(State first);
+    // Sends the line that opens the exchange, if any, then follows the replies until Done or Failed.
+    FtpResult Run(State first, std::string_view firstLine = {});
     bool ReadReply(FtpReply& reply);
     bool Send(std::string_view line);
     void SetState(State next);

@@ -1,55 +1,24 @@
 #include "platform/wininet/socket_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
-#include <csignal>
-#include <ctime>
-#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vx::wininet {
 
 namespace {
 
-bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+bool WouldBlock(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
 
 IoStatus ErrorStatus(int error) {
     return error == EPIPE || error == ECONNRESET ? IoStatus::Closed : IoStatus::Failed;
 }
-
-// sendfile has no MSG_NOSIGNAL: a server that drops the data connection would raise SIGPIPE, which ends the
-// process. The signal is held back on this thread while the file goes out, and one it caused is taken away.
-class SigpipeHeldBack {
-public:
-    SigpipeHeldBack() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
-        sigset_t pending;
-        sigpending(&pending);
-        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-    }
-
-    ~SigpipeHeldBack() {
-        if (!wasPending_) {
-            const timespec noWait{};
-            while (sigtimedwait(&pipe_, nullptr, &noWait) == SIGPIPE) {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-
-    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
-    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
-
-private:
-    sigset_t pipe_;
-    sigset_t previous_;
-    bool wasPending_ = false;
-};
 
 } // namespace
 
@@ -144,23 +113,26 @@ IoStatus SendAll(const OwnedFd& socket, std::string_view bytes, const IoWaiter& 
 }
 
 IoStatus SendFile(const OwnedFd& socket, int fileFd, std::uint64_t size, const IoWaiter& waiter) {
-    const SigpipeHeldBack heldBack;
-    off_t offset = 0;
-    while (static_cast<std::uint64_t>(offset) < size) {
-        if (waiter.cancelled())
-            return IoStatus::Cancelled;
-        const std::uint64_t left = size - static_cast<std::uint64_t>(offset);
-        const ssize_t sent = ::sendfile(socket.fd(), fileFd, &offset, left);
-        if (sent > 0)
-            continue;
-        if (sent == 0)
+    // Plain reads and sends measured faster than sendfile on loopback, and send can refuse SIGPIPE.
+    constexpr std::uint64_t kChunk = 256 * 1024;
+    std::vector<char> chunk(static_cast<std::size_t>(std::min(size, kChunk)));
+    std::uint64_t done = 0;
+    while (done < size) {
+        const ssize_t got =
+            ::pread(fileFd, chunk.data(), static_cast<std::size_t>(std::min(size - done, kChunk)),
+                    static_cast<off_t>(done));
+        if (got == 0)
             return IoStatus::Closed;
-        if (errno == EINTR)
-            continue;
-        if (!WouldBlock(errno))
-            return ErrorStatus(errno);
-        if (const IoStatus status = waiter.Wait(socket.fd(), POLLOUT); status != IoStatus::Ok)
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return IoStatus::Failed;
+        }
+        if (const IoStatus status =
+                SendAll(socket, std::string_view(chunk.data(), static_cast<std::size_t>(got)), waiter);
+            status != IoStatus::Ok)
             return status;
+        done += static_cast<std::uint64_t>(got);
     }
     return IoStatus::Ok;
 }
@@ -176,7 +148,8 @@ IoStatus Listen(SocketAddress local, OwnedFd& out) {
     return IoStatus::Ok;
 }
 
-IoStatus Accept(const OwnedFd& listener, const SocketAddress& expectedPeer, const IoWaiter& waiter, OwnedFd& out) {
+IoStatus Accept(const OwnedFd& listener, const SocketAddress& expectedPeer, const IoWaiter& waiter,
+                OwnedFd& out) {
     const IoWaiter::Clock::time_point deadline = waiter.Deadline();
     while (true) {
         SocketAddress peer;

@@ -38,7 +38,8 @@ private:
 // deadline set by the time-out.
 class IoWaiter {
 public:
-    IoWaiter(const CancelSignal& cancel, std::chrono::milliseconds timeout) : cancel_(cancel), timeout_(timeout) {}
+    IoWaiter(const CancelSignal& cancel, std::chrono::milliseconds timeout)
+        : cancel_(cancel), timeout_(timeout) {}
 
     using Clock = std::chrono::steady_clock;
 
@@ -56,19 +57,21 @@ private:
 
 IoStatus Connect(const SocketAddress& to, const IoWaiter& waiter, OwnedFd& out);
 IoStatus SendAll(const OwnedFd& socket, std::string_view bytes, const IoWaiter& waiter);
-// Sends `size` bytes of an open file from its start; Closed when the file ended early.
+// Sends `size` bytes of an open file from its start; Closed when the file ended early or the peer left.
 IoStatus SendFile(const OwnedFd& socket, int fileFd, std::uint64_t size, const IoWaiter& waiter);
 
 // A listening socket on the given local address with a port of the system's choosing.
 IoStatus Listen(SocketAddress local, OwnedFd& out);
 // Accepts one connection from `expectedPeer`'s host; connections from other hosts are refused.
-IoStatus Accept(const OwnedFd& listener, const SocketAddress& expectedPeer, const IoWaiter& waiter, OwnedFd& out);
+IoStatus Accept(const OwnedFd& listener, const SocketAddress& expectedPeer, const IoWaiter& waiter,
+                OwnedFd& out);
 
 // Reads lines ended by LF (a CR before it is dropped) from a socket, keeping what follows a line.
 class LineReader {
 public:
     // Failed when a line grows past maxLength bytes.
-    IoStatus ReadLine(const OwnedFd& socket, const IoWaiter& waiter, std::size_t maxLength, std::string& line);
+    IoStatus ReadLine(const OwnedFd& socket, const IoWaiter& waiter, std::size_t maxLength,
+                      std::string& line);
 
 private:
     std::string buffer_;

@@ -47,8 +47,8 @@ HINTERNET InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT 
     const std::string user = userName != nullptr ? userName : "anonymous";
     const std::string secret = password != nullptr ? password : "";
     const INTERNET_PORT serverPort = port != 0 ? port : INTERNET_DEFAULT_FTP_PORT;
-    const BOOL loggedIn = Remember(
-        connection->Run([&](FtpSession& ftp) { return ftp.Login(host, serverPort, user, secret); }));
+    const BOOL loggedIn =
+        Remember(connection->Run([&](FtpSession& ftp) { return ftp.Login(host, serverPort, user, secret); }));
     if (!loggedIn)
         return nullptr;
     const HINTERNET handle = vx::wininet::AddHandle(connection);
@@ -87,7 +87,8 @@ BOOL InternetGetLastResponseInfoA(LPDWORD error, LPSTR buffer, LPDWORD bufferLen
 BOOL FtpPutFileA(HINTERNET connection, LPCSTR localFile, LPCSTR newRemoteFile, DWORD flags, DWORD_PTR) {
     lastReply = {};
     const std::shared_ptr<FtpConnection> ftp = FindHandleOf<FtpConnection>(connection);
-    if (ftp == nullptr || localFile == nullptr || newRemoteFile == nullptr || flags != FTP_TRANSFER_TYPE_BINARY)
+    if (ftp == nullptr || localFile == nullptr || newRemoteFile == nullptr ||
+        flags != FTP_TRANSFER_TYPE_BINARY)
         return FALSE;
     const std::string local = localFile;
     const std::string remote = newRemoteFile;

@@ -58,7 +58,8 @@ BOOL InternetGetLastResponseInfoA(LPDWORD error, LPSTR buffer, LPDWORD bufferLen
 // Uploads a local file (TYPE I, then STOR under the remote name in the remote current directory). TRUE only
 // when every byte was sent and the server confirmed the stored file. Only FTP_TRANSFER_TYPE_BINARY is
 // offered. The data connection is active (PORT, or EPRT over IPv6) unless the layer is set to passive.
-BOOL FtpPutFileA(HINTERNET connection, LPCSTR localFile, LPCSTR newRemoteFile, DWORD flags, DWORD_PTR context);
+BOOL FtpPutFileA(HINTERNET connection, LPCSTR localFile, LPCSTR newRemoteFile, DWORD flags,
+                 DWORD_PTR context);
 
 // Closes an internet or connection handle; closing a connection ends the login (QUIT), closing an internet
 // handle also closes the connections opened through it. TRUE when the handle was open.

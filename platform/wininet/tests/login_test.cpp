@@ -36,12 +36,10 @@ TEST_P(LoginCases, HandleOnlyAfterTheServerAcceptedTheLogin) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, LoginCases,
     ::testing::Values(
-        LoginCase{"user_and_password", AfterLogin({}), true, {"USER anonymous", "PASS wuzo"}, "230 logged in"},
-        LoginCase{"no_password_needed",
-                  {kGreeting, {"230 welcome\r\n"}},
-                  true,
-                  {"USER anonymous"},
-                  "230 welcome"},
+        LoginCase{
+            "user_and_password", AfterLogin({}), true, {"USER anonymous", "PASS wuzo"}, "230 logged in"},
+        LoginCase{
+            "no_password_needed", {kGreeting, {"230 welcome\r\n"}}, true, {"USER anonymous"}, "230 welcome"},
         LoginCase{"multi_line_greeting",
                   {{"220-first\r\n220-second\r\n220 ready\r\n", DataAction::None, true},
                    {"331 password\r\n"},

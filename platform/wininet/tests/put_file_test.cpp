@@ -1,5 +1,4 @@
 #include "platform/wininet/tests/wininet_fixture.h"
-
 #include "tests/support/scratch_dir.h"
 
 namespace vx::wininet::testing {
@@ -81,10 +80,11 @@ TEST_P(PutFileTest, TrueOnlyWhenTheServerConfirmsTheWholeFile) {
 TEST_P(PutFileTest, ServerDroppingTheDataConnectionFailsTheUpload) {
     // Large enough that the client is still sending when the connection is gone.
     vxtest::WriteFile(file_, BinaryContent(32 << 20));
-    ScriptedFtpPeer peer(AfterLogin({{"200 binary\r\n"},
-                                     DataSetUp(),
-                                     {"150 go\r\n", DataAction::DropData},
-                                     {"426 Connection closed; transfer aborted.\r\n", DataAction::None, true}}));
+    ScriptedFtpPeer peer(
+        AfterLogin({{"200 binary\r\n"},
+                    DataSetUp(),
+                    {"150 go\r\n", DataAction::DropData},
+                    {"426 Connection closed; transfer aborted.\r\n", DataAction::None, true}}));
     const HINTERNET connection = Connect(peer.port());
     ASSERT_NE(connection, nullptr);
     EXPECT_FALSE(Put(connection));
@@ -114,7 +114,8 @@ TEST_P(PutFileTest, NothingIsSentForWhatCannotBeUploaded) {
     ScriptedFtpPeer peer(AfterLogin({}));
     const HINTERNET connection = Connect(peer.port());
     ASSERT_NE(connection, nullptr);
-    EXPECT_FALSE(FtpPutFileA(connection, (scratch_ / "missing.bin").c_str(), "x.bin", FTP_TRANSFER_TYPE_BINARY, 0));
+    EXPECT_FALSE(
+        FtpPutFileA(connection, (scratch_ / "missing.bin").c_str(), "x.bin", FTP_TRANSFER_TYPE_BINARY, 0));
     EXPECT_FALSE(FtpPutFileA(connection, scratch_.path().c_str(), "x.bin", FTP_TRANSFER_TYPE_BINARY, 0));
     EXPECT_FALSE(FtpPutFileA(connection, file_.c_str(), "x.bin\r\nDELE y", FTP_TRANSFER_TYPE_BINARY, 0));
     EXPECT_FALSE(FtpPutFileA(connection, file_.c_str(), "", FTP_TRANSFER_TYPE_BINARY, 0));
@@ -142,10 +143,11 @@ TEST_F(PassivePutTest, FallsBackToPasvWhenEpsvIsRefused) {
                                      {"226 done\r\n", DataAction::None, true}}));
     const HINTERNET connection = Connect(peer.port());
     ASSERT_NE(connection, nullptr);
-    EXPECT_TRUE(FtpPutFileA(connection, (scratch / "one.bin").c_str(), "one.bin", FTP_TRANSFER_TYPE_BINARY, 0));
+    EXPECT_TRUE(
+        FtpPutFileA(connection, (scratch / "one.bin").c_str(), "one.bin", FTP_TRANSFER_TYPE_BINARY, 0));
     InternetCloseHandle(connection);
-    EXPECT_EQ(peer.Transcript(), (std::vector<std::string>{"USER anonymous", "PASS wuzo", "TYPE I", "EPSV", "PASV",
-                                                           "STOR one.bin", "QUIT"}));
+    EXPECT_EQ(peer.Transcript(), (std::vector<std::string>{"USER anonymous", "PASS wuzo", "TYPE I", "EPSV",
+                                                           "PASV", "STOR one.bin", "QUIT"}));
     EXPECT_EQ(peer.received(), "x");
 }
 

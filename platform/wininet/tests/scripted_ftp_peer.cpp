@@ -114,7 +114,8 @@ void ScriptedFtpPeer::RunStep(const Step& step, const std::string& line) {
         if (const std::size_t at = reply.find("{port}"); at != std::string::npos)
             reply.replace(at, 6, std::to_string(port));
         if (const std::size_t at = reply.find("{pasv}"); at != std::string::npos)
-            reply.replace(at, 6, "127,0,0,1," + std::to_string(port / 256) + "," + std::to_string(port % 256));
+            reply.replace(at, 6,
+                          "127,0,0,1," + std::to_string(port / 256) + "," + std::to_string(port % 256));
         break;
     }
     case DataAction::ConnectToPort:

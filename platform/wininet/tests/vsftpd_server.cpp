@@ -18,17 +18,25 @@ std::string Configuration(const std::filesystem::path& scratch, int port) {
     return "listen=YES\n"
            "listen_ipv6=NO\n"
            "listen_address=127.0.0.1\n"
-           "listen_port=" + std::to_string(port) + "\n"
+           "listen_port=" +
+           std::to_string(port) +
+           "\n"
            "background=NO\n"
            "anonymous_enable=YES\n"
            "no_anon_password=YES\n"
-           "ftp_username=" + std::string(kAnonymousAccount) + "\n"
-           "anon_root=" + (scratch / "root").string() + "\n"
+           "ftp_username=" +
+           std::string(kAnonymousAccount) +
+           "\n"
+           "anon_root=" +
+           (scratch / "root").string() +
+           "\n"
            "write_enable=YES\n"
            "anon_upload_enable=YES\n"
            "anon_umask=022\n"
            "local_enable=NO\n"
-           "secure_chroot_dir=" + (scratch / "empty").string() + "\n"
+           "secure_chroot_dir=" +
+           (scratch / "empty").string() +
+           "\n"
            "seccomp_sandbox=NO\n"
            "isolate=NO\n"
            "isolate_network=NO\n"

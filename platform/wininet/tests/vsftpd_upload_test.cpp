@@ -60,11 +60,13 @@ protected:
 
 TEST_P(VsftpdUploadTest, FilesArriveByteIdentical) {
     ASSERT_TRUE(ChangeDirectory("CWD upload"));
-    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{1} << 20, std::size_t{64} << 20}) {
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{1} << 20, std::size_t{64} << 20}) {
         const std::string name = "file-" + std::to_string(size) + ".bin";
         const std::string content = RandomBytes(size);
         vxtest::WriteFile(local_ / name, content);
-        ASSERT_TRUE(FtpPutFileA(connection_, (local_ / name).c_str(), name.c_str(), FTP_TRANSFER_TYPE_BINARY, 0))
+        ASSERT_TRUE(
+            FtpPutFileA(connection_, (local_ / name).c_str(), name.c_str(), FTP_TRANSFER_TYPE_BINARY, 0))
             << name;
         const std::string stored = vxtest::ReadFile(server_->uploadDir() / name);
         EXPECT_EQ(stored.size(), size);
@@ -75,14 +77,14 @@ TEST_P(VsftpdUploadTest, FilesArriveByteIdentical) {
 TEST_P(VsftpdUploadTest, FalseWhenTheServerDoesNotStoreTheFile) {
     vxtest::WriteFile(local_ / "refused.bin", "data");
     // The anonymous root itself is not writable.
-    EXPECT_FALSE(
-        FtpPutFileA(connection_, (local_ / "refused.bin").c_str(), "refused.bin", FTP_TRANSFER_TYPE_BINARY, 0));
+    EXPECT_FALSE(FtpPutFileA(connection_, (local_ / "refused.bin").c_str(), "refused.bin",
+                             FTP_TRANSFER_TYPE_BINARY, 0));
     ASSERT_TRUE(ChangeDirectory("CWD upload"));
-    EXPECT_TRUE(
-        FtpPutFileA(connection_, (local_ / "refused.bin").c_str(), "refused.bin", FTP_TRANSFER_TYPE_BINARY, 0));
+    EXPECT_TRUE(FtpPutFileA(connection_, (local_ / "refused.bin").c_str(), "refused.bin",
+                            FTP_TRANSFER_TYPE_BINARY, 0));
     // Anonymous users may not replace a file.
-    EXPECT_FALSE(
-        FtpPutFileA(connection_, (local_ / "refused.bin").c_str(), "refused.bin", FTP_TRANSFER_TYPE_BINARY, 0));
+    EXPECT_FALSE(FtpPutFileA(connection_, (local_ / "refused.bin").c_str(), "refused.bin",
+                             FTP_TRANSFER_TYPE_BINARY, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, VsftpdUploadTest, ::testing::Values(false, true),
