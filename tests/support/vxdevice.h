@@ -20,7 +20,8 @@ struct VxDeviceOptions {
     // The identity text from "VX" on (model, version from position 7, camera code at 34);
     // empty keeps the device's default "VX-T4: 310.12.3.A00001" with camera code "0100".
     std::string identity;
-    // How long the device stays away after applying a firmware image.
+    // How long the device stays away after applying a firmware image. An updater run with
+    // --time-scale 0 reconnects at once: give it 0 here.
     double restartSeconds = 0.2;
     // Start the image server as well (TCP on a port of its own choice, multicast to
     // 224.0.0.1:recvPort). Off by default: the FTP side is what most tests need.
@@ -44,8 +45,9 @@ struct VxDeviceOptions {
 //   "selectedCategory"                    name of the category selected by the last "k_..." word, or ""
 //   "connections": {"accepted", "refused", "open"}
 //   "commands": [{"connection": n, "line": "EXCM g_lqlxj", "reply": 200}, ...]
-//                                         every command line received, in order of arrival; "reply"
-//                                         is the code sent, 0 when none was sent (silent, dropped)
+//                                         every command line received, in order of its answer; "reply"
+//                                         is the code sent, 0 when none was sent (silent, dropped) or
+//                                         when the answer was broken on purpose (short-reply)
 //   "stored": [{"name", "size", "sha256"}] files in UpdateBx waiting for "u_soft"
 //   "categories": {"FPGA": [{"name", "headerName", "length", "code", "sha256"}], ...}
 //                                         files applied by "u_soft", per category name (CPU, FPGA,
