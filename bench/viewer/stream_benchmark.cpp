@@ -20,7 +20,8 @@ class CountingWindow final : public gdi::WindowProcedure {
 public:
     gdi::LRESULT HandleMessage(gdi::HWND, gdi::UINT message, gdi::WPARAM, gdi::LPARAM lParam) override {
         if (message == viewer::WM_FRAME_READY) {
-            const std::unique_ptr<viewer::ReceivedFrame> frame(reinterpret_cast<viewer::ReceivedFrame*>(lParam));
+            const std::unique_ptr<viewer::ReceivedFrame> frame(
+                reinterpret_cast<viewer::ReceivedFrame*>(lParam));
             ++frames;
             bytes += frame->size;
             lostFrames = frame->lostFrames;
@@ -75,8 +76,10 @@ void BM_ReceiveFullHdFramesOverLoopbackTcp(benchmark::State& state) {
     }
     receiver.Stop();
     gdi::DestroyWindow(window);
-    state.counters["frames"] = benchmark::Counter(static_cast<double>(counter.frames), benchmark::Counter::kIsRate);
-    state.counters["MB"] = benchmark::Counter(static_cast<double>(counter.bytes) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(counter.frames), benchmark::Counter::kIsRate);
+    state.counters["MB"] =
+        benchmark::Counter(static_cast<double>(counter.bytes) / 1e6, benchmark::Counter::kIsRate);
     state.counters["lost"] = static_cast<double>(viewer::lostFrameCount - lostBefore);
 }
 BENCHMARK(BM_ReceiveFullHdFramesOverLoopbackTcp)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

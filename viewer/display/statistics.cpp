@@ -72,7 +72,8 @@ void Statistics::Measure(std::uint32_t now, std::uint32_t frameSize, bool overTc
     if (lastTick != 0) {
         const double megabits = BitRate(frameSize);
         const double frames = FrameRate(now - lastTick);
-        std::snprintf(statsText, sizeof statsText, "Recv %s, Mode %.1fFPS, %.1fMbps, UnRecvImage=%d, SkipImage=%d",
+        std::snprintf(statsText, sizeof statsText,
+                      "Recv %s, Mode %.1fFPS, %.1fMbps, UnRecvImage=%d, SkipImage=%d",
                       overTcp ? "TCP" : "UDP", frames, megabits, static_cast<int>(shownLostFrames),
                       static_cast<int>(skippedFrames));
     }

@@ -23,7 +23,8 @@ struct StateText {
 
 // Indexed by ReceiverState code; id 0 = no text.
 constexpr StateText kStateTexts[] = {
-    {102, false}, {101, false}, {103, false}, {103, true}, {105, false}, {106, false}, {104, true}, {104, false},
+    {102, false}, {101, false}, {103, false}, {103, true},
+    {105, false}, {106, false}, {104, true},  {104, false},
 };
 
 } // namespace

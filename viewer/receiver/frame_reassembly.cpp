@@ -23,7 +23,8 @@ void Free(FrameSlot& slot) {
 
 } // namespace
 
-std::unique_ptr<ReceivedFrame> ReassemblyTable::Reassemble(const std::uint8_t* packet, std::uint8_t transport) {
+std::unique_ptr<ReceivedFrame> ReassemblyTable::Reassemble(const std::uint8_t* packet,
+                                                           std::uint8_t transport) {
     const PacketHeader header = ReadPacketHeader(packet);
     if (header.type != kJpegFragment || header.totalSize > kLargestFrame)
         return nullptr;
@@ -88,7 +89,8 @@ void ReassemblyTable::PurgeOldest(std::uint8_t completedFrameNo) {
         if (!slot.buffer)
             continue;
         lostFrameCount.fetch_add(1, std::memory_order_relaxed);
-        missingFragments_.fetch_add((slot.total - slot.received) / static_cast<std::uint32_t>(kFragmentPayload),
+        missingFragments_.fetch_add((slot.total - slot.received) /
+                                        static_cast<std::uint32_t>(kFragmentPayload),
                                     std::memory_order_relaxed);
         Free(slot);
     }

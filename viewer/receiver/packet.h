@@ -25,7 +25,8 @@ struct PacketHeader {
 inline PacketHeader ReadPacketHeader(const std::uint8_t* packet) {
     const auto le32 = [packet](std::size_t at) {
         return static_cast<std::uint32_t>(packet[at]) | static_cast<std::uint32_t>(packet[at + 1]) << 8 |
-               static_cast<std::uint32_t>(packet[at + 2]) << 16 | static_cast<std::uint32_t>(packet[at + 3]) << 24;
+               static_cast<std::uint32_t>(packet[at + 2]) << 16 |
+               static_cast<std::uint32_t>(packet[at + 3]) << 24;
     };
     return PacketHeader{static_cast<std::uint16_t>(packet[0] | packet[1] << 8), packet[2], packet[3], le32(4),
                         le32(8)};

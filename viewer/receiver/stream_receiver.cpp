@@ -153,8 +153,8 @@ void StreamReceiver::RunDatagramLoop() {
         sockaddr_in sender{};
         socklen_t senderLength = sizeof sender;
         // MSG_TRUNC gives a longer datagram's real length, so that it is ignored, not cut to size.
-        const ssize_t n = ::recvfrom(udp, packet, sizeof packet, MSG_TRUNC, reinterpret_cast<sockaddr*>(&sender),
-                                     &senderLength);
+        const ssize_t n = ::recvfrom(udp, packet, sizeof packet, MSG_TRUNC,
+                                     reinterpret_cast<sockaddr*>(&sender), &senderLength);
         {
             std::lock_guard guard(lock_);
             if (udpSocket_ != udp)

@@ -27,7 +27,8 @@ class ImageViewWindow::Control final : public gdi::WindowProcedure {
 public:
     explicit Control(const ViewerProperties& properties) : properties_(properties) {}
 
-    gdi::LRESULT HandleMessage(gdi::HWND window, gdi::UINT message, gdi::WPARAM, gdi::LPARAM lParam) override {
+    gdi::LRESULT HandleMessage(gdi::HWND window, gdi::UINT message, gdi::WPARAM,
+                               gdi::LPARAM lParam) override {
         switch (message) {
         case gdi::WM_CREATE:
             OnCreate(window);

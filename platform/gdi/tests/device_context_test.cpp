@@ -45,7 +45,8 @@ TEST(CreateDIBSection, RefusesWhatItCannotHoldWithoutTouchingBits) {
     };
     for (const Case& c : cases) {
         void* bits = reinterpret_cast<void*>(1);
-        EXPECT_EQ(gdi::CreateDIBSection(nullptr, &c.info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0), nullptr) << c.name;
+        EXPECT_EQ(gdi::CreateDIBSection(nullptr, &c.info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0), nullptr)
+            << c.name;
         EXPECT_EQ(bits, nullptr) << c.name;
     }
 }
@@ -155,7 +156,9 @@ TEST(LoadStringA, CopiesWhatFitsAndReportsMissingIds) {
 }
 
 TEST(CodePage932, FullWidthColonBecomesItsUnicodeCharacter) {
-    EXPECT_EQ(gdi::FromCodePage932("g_lqlxj\x81\x46" "Error"), QString::fromUtf8("g_lqlxj\uFF1AError"));
+    EXPECT_EQ(gdi::FromCodePage932("g_lqlxj\x81\x46"
+                                   "Error"),
+              QString::fromUtf8("g_lqlxj\uFF1AError"));
 }
 
 } // namespace

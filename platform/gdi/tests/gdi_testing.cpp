@@ -61,7 +61,8 @@ std::vector<RecordedMessage> RecordingWindow::messages() const {
     return messages_;
 }
 
-gdi::LRESULT RecordingWindow::HandleMessage(gdi::HWND, gdi::UINT message, gdi::WPARAM wParam, gdi::LPARAM lParam) {
+gdi::LRESULT RecordingWindow::HandleMessage(gdi::HWND, gdi::UINT message, gdi::WPARAM wParam,
+                                            gdi::LPARAM lParam) {
     if (message == gdi::WM_CREATE || message == gdi::WM_DESTROY)
         return 0;
     std::lock_guard guard(mutex_);

@@ -14,7 +14,8 @@
 namespace gditest {
 
 // Handles posted messages until `done` holds or `timeout` passes; returns `done()`.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool PumpUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
 // Handles posted messages for `duration`.
 void PumpFor(std::chrono::milliseconds duration);
 
@@ -35,7 +36,8 @@ public:
     std::vector<RecordedMessage> messages() const;
     void Destroy();
 
-    gdi::LRESULT HandleMessage(gdi::HWND window, gdi::UINT message, gdi::WPARAM wParam, gdi::LPARAM lParam) override;
+    gdi::LRESULT HandleMessage(gdi::HWND window, gdi::UINT message, gdi::WPARAM wParam,
+                               gdi::LPARAM lParam) override;
     void Paint(gdi::HDC, const gdi::RECT&) override {}
 
 private:

@@ -58,7 +58,8 @@ TEST(PostMessage, QueuedWhenTheWindowGoesIsDroppedAndItsPayloadFreed) {
     droppedPayloads = 0;
     RecordingWindow window(FreePayload);
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(gdi::PostMessage(window.handle(), gdi::WM_USER, 0, reinterpret_cast<gdi::LPARAM>(new Payload)));
+        ASSERT_TRUE(
+            gdi::PostMessage(window.handle(), gdi::WM_USER, 0, reinterpret_cast<gdi::LPARAM>(new Payload)));
     window.Destroy();
     EXPECT_EQ(droppedPayloads, 3);
     EXPECT_TRUE(window.messages().empty());
@@ -81,8 +82,8 @@ TEST(ChildWindow, PaintGetsTheClientBoundsOnAnErasedBackgroundAfterResize) {
     QWidget parent;
     parent.resize(300, 200);
     SquarePainter procedure;
-    const gdi::HWND window =
-        gdi::CreateChildWindow(gdi::WindowFromWidget(&parent), gdi::RECT{10, 10, 110, 60}, procedure, nullptr);
+    const gdi::HWND window = gdi::CreateChildWindow(gdi::WindowFromWidget(&parent),
+                                                    gdi::RECT{10, 10, 110, 60}, procedure, nullptr);
     ASSERT_NE(window, nullptr);
     QWidget* widget = gdi::WidgetFromWindow(window);
     EXPECT_EQ(widget->parentWidget(), &parent);
@@ -108,7 +109,8 @@ TEST(ChildWindow, DeletedWithItsParentSendsDestroyAndForgetsTheHandle) {
     gdi::HWND window = nullptr;
     {
         QWidget parent;
-        window = gdi::CreateChildWindow(gdi::WindowFromWidget(&parent), gdi::RECT{0, 0, 10, 10}, procedure, nullptr);
+        window = gdi::CreateChildWindow(gdi::WindowFromWidget(&parent), gdi::RECT{0, 0, 10, 10}, procedure,
+                                        nullptr);
     }
     EXPECT_EQ(procedure.destroys, 1);
     EXPECT_FALSE(gdi::IsWindow(window));

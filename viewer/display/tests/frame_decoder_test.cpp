@@ -26,7 +26,8 @@ std::vector<std::uint8_t> ExpectedDib(const ReferenceImage& image) {
     for (std::uint32_t row = 0; row < image.height; ++row) {
         std::uint8_t* target = dib.data() + std::size_t{image.height - 1 - row} * stride;
         for (std::uint32_t x = 0; x < image.width; ++x) {
-            const std::uint8_t* pixel = image.pixels.data() + (std::size_t{row} * image.width + x) * image.components;
+            const std::uint8_t* pixel =
+                image.pixels.data() + (std::size_t{row} * image.width + x) * image.components;
             const bool grey = image.components == 1;
             target[x * 3 + 0] = grey ? pixel[0] : pixel[2];
             target[x * 3 + 1] = grey ? pixel[0] : pixel[1];

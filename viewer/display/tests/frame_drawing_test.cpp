@@ -21,7 +21,12 @@ TEST(FitPicture, BoxAndAspectRule) {
     };
     const Case cases[] = {
         {"stretched to fill", {0, 0, 800, 600}, 1.0f, 640, 480, {0, 0, 800, 600, false}},
-        {"wider bounds: 200 pixels on the right stay", {0, 0, 1000, 600}, 1.0f, 640, 480, {0, 0, 800, 600, false}},
+        {"wider bounds: 200 pixels on the right stay",
+         {0, 0, 1000, 600},
+         1.0f,
+         640,
+         480,
+         {0, 0, 800, 600, false}},
         {"taller bounds: at the top of the box", {0, 0, 800, 1000}, 1.0f, 640, 480, {0, 0, 800, 600, false}},
         {"own size: copied", {0, 0, 640, 480}, 1.0f, 640, 480, {0, 0, 640, 480, true}},
         {"half the area, centred", {0, 0, 800, 600}, 0.5f, 640, 480, {200, 150, 400, 300, false}},
@@ -41,7 +46,8 @@ TEST(FitPicture, BoxAndAspectRule) {
 
 TEST(FitPicture, DrawAreaBeyondAnyPixelCountStaysDefined) {
     // Checked by the undefined-behaviour sanitizer: no float to int conversion overflows.
-    const PictureBox nan = FitPicture(gdi::RECT{0, 0, 800, 600}, std::numeric_limits<float>::quiet_NaN(), 640, 480);
+    const PictureBox nan =
+        FitPicture(gdi::RECT{0, 0, 800, 600}, std::numeric_limits<float>::quiet_NaN(), 640, 480);
     EXPECT_EQ(nan.dw, 0);
     EXPECT_EQ(nan.dh, 0);
     for (const float area : {1e30f, -1e30f, std::numeric_limits<float>::infinity()}) {
@@ -84,7 +90,7 @@ protected:
         std::uint8_t* rows = picture.PrepareBack(4, 2);
         ASSERT_NE(rows, nullptr);
         for (int x = 0; x < 4; ++x) {
-            rows[x * 3 + 2] = 255;      // bottom row (first in memory): red
+            rows[x * 3 + 2] = 255;                // bottom row (first in memory): red
             rows[DibStride(4) + x * 3 + 0] = 255; // top row: blue
         }
         picture.ShowBack();

@@ -34,7 +34,8 @@ inline ReferenceImage DecodeReference(const std::vector<std::uint8_t>& jpeg) {
     jpeg_mem_src(&decompressor, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
     jpeg_read_header(&decompressor, TRUE);
     jpeg_start_decompress(&decompressor);
-    ReferenceImage image{decompressor.output_width, decompressor.output_height, decompressor.output_components, {}};
+    ReferenceImage image{
+        decompressor.output_width, decompressor.output_height, decompressor.output_components, {}};
     const std::size_t rowSize = std::size_t{image.width} * static_cast<std::size_t>(image.components);
     image.pixels.resize(rowSize * image.height);
     while (decompressor.output_scanline < image.height) {

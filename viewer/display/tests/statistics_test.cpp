@@ -40,9 +40,11 @@ TEST(Statistics, ResizingStartsTheAverageAfresh) {
     MeasureFrames(statistics, 12, 50000, 100);
     ASSERT_TRUE(statistics.Resize(5));
     MeasureFrames(statistics, 4, 50000, 200);
-    EXPECT_NE(std::string(statistics.statsText).find("0.0FPS, 0.0Mbps"), std::string::npos) << statistics.statsText;
+    EXPECT_NE(std::string(statistics.statsText).find("0.0FPS, 0.0Mbps"), std::string::npos)
+        << statistics.statsText;
     MeasureFrames(statistics, 2, 50000, 200);
-    EXPECT_NE(std::string(statistics.statsText).find("5.0FPS, 1.9Mbps"), std::string::npos) << statistics.statsText;
+    EXPECT_NE(std::string(statistics.statsText).find("5.0FPS, 1.9Mbps"), std::string::npos)
+        << statistics.statsText;
 }
 
 TEST(Statistics, ZeroedRingsReadZeroUntilRefilled) {
@@ -51,7 +53,8 @@ TEST(Statistics, ZeroedRingsReadZeroUntilRefilled) {
     EXPECT_NE(std::string(statistics.statsText).find("20.0FPS"), std::string::npos) << statistics.statsText;
     statistics.ZeroRings();
     MeasureFrames(statistics, 1, 1000, 50);
-    EXPECT_NE(std::string(statistics.statsText).find("0.0FPS, 0.0Mbps"), std::string::npos) << statistics.statsText;
+    EXPECT_NE(std::string(statistics.statsText).find("0.0FPS, 0.0Mbps"), std::string::npos)
+        << statistics.statsText;
 }
 
 TEST(Statistics, RingLengthsWithoutAnAverageStaySafe) {

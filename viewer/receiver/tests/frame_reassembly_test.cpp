@@ -105,7 +105,8 @@ TEST(Reassembly, PacketsFailingTheChecksAreIgnoredAndNotCounted) {
     };
     for (const Case& c : cases) {
         ReassemblyTable table;
-        EXPECT_EQ(table.Reassemble(MakePacket(c.fields, payload.data(), payload.size()).data(), 0), nullptr) << c.name;
+        EXPECT_EQ(table.Reassemble(MakePacket(c.fields, payload.data(), payload.size()).data(), 0), nullptr)
+            << c.name;
         EXPECT_EQ(table.packetCount(), 0u) << c.name;
         EXPECT_EQ(table.slot(1).buffer, nullptr) << c.name;
     }
@@ -131,7 +132,8 @@ TEST(Reassembly, CompletionPurgesTheOldestPartialFramesOnly) {
     for (const std::uint8_t slot : {10, 20, 64, 65, 4})
         table.Reassemble(MakePacket({slot, 5 * 1280, 0}, payload.data(), payload.size()).data(), 0);
     const std::uint32_t lostBefore = lostFrameCount;
-    const std::unique_ptr<ReceivedFrame> done = table.Reassemble(FramePackets(5, PatternBytes(10))[0].data(), 0);
+    const std::unique_ptr<ReceivedFrame> done =
+        table.Reassemble(FramePackets(5, PatternBytes(10))[0].data(), 0);
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(done->lostFrames, lostBefore); // taken before the purge
     EXPECT_EQ(lostFrameCount, lostBefore + 2);
@@ -158,7 +160,8 @@ TEST(Reassembly, ShortFragmentsLeaveZerosNotHeapBytes) {
     const std::vector<std::uint8_t> full = PatternBytes(1280);
     table.Reassemble(MakePacket({3, 3000, 0}, full.data(), 440).data(), 0);
     table.Reassemble(MakePacket({3, 3000, 1}, full.data(), 1280).data(), 0);
-    const std::unique_ptr<ReceivedFrame> done = table.Reassemble(MakePacket({3, 3000, 2}, full.data(), 1280).data(), 0);
+    const std::unique_ptr<ReceivedFrame> done =
+        table.Reassemble(MakePacket({3, 3000, 2}, full.data(), 1280).data(), 0);
     ASSERT_NE(done, nullptr);
     for (std::size_t i = 440; i < 1280; ++i)
         ASSERT_EQ(done->data[i], 0) << i;

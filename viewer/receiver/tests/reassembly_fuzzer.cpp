@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Keep frames small enough that a run of packets can finish one.
         packet[6] = 0;
         packet[7] = 0;
-        std::unique_ptr<viewer::ReceivedFrame> frame = table.Reassemble(packet, static_cast<std::uint8_t>(offset & 1));
+        std::unique_ptr<viewer::ReceivedFrame> frame =
+            table.Reassemble(packet, static_cast<std::uint8_t>(offset & 1));
         if (frame && frame->size > 0)
             (void)frame->data[frame->size - 1];
     }

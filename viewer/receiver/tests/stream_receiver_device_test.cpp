@@ -37,7 +37,8 @@ public:
                 options.extraArguments.push_back(argument);
         }
         device_ = std::make_unique<vxtest::VxDevice>(options);
-        receiver.Configure(u"127.0.0.1", static_cast<std::uint16_t>(device_->imagePort()), u"224.0.0.1", kRecvPort);
+        receiver.Configure(u"127.0.0.1", static_cast<std::uint16_t>(device_->imagePort()), u"224.0.0.1",
+                           kRecvPort);
         receiver.Start(window_.handle());
     }
     ~Session() {
@@ -100,10 +101,12 @@ TEST(ReceiverAgainstDevice, FramesOverEachTransport) {
 TEST(ReceiverAgainstDevice, ServerClosingShowsReceiveErrorThenConnectingThenANewConnection) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     Session session({"--transport", "tcp", "--pattern", "64x48", "--fps", "50", "fault:close-after=3"});
-    const std::vector<std::int32_t> expected = {kConnecting, kConnected, kTcpReceiveError, kConnecting, kConnected};
+    const std::vector<std::int32_t> expected = {kConnecting, kConnected, kTcpReceiveError, kConnecting,
+                                                kConnected};
     ASSERT_TRUE(PumpUntil([&] { return session.States().size() >= expected.size(); }));
     const std::vector<std::int32_t> states = session.States();
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), states.begin())) << ::testing::PrintToString(states);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), states.begin()))
+        << ::testing::PrintToString(states);
     EXPECT_TRUE(PumpUntil([&] { return session.Frames().size() >= 4; })); // the second connection's too
 }
 

@@ -245,7 +245,8 @@ TEST_F(StreamReceiverTest, DatagramSetupFailuresEndTheConnectionAndCycle) {
         };
         EXPECT_TRUE(PumpUntil([&] { return states().size() >= 4; }));
         const std::vector<std::int32_t> expected = {kConnecting, kConnected, c.expected, kConnecting};
-        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), states().begin())) << ::testing::PrintToString(states());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), states().begin()))
+            << ::testing::PrintToString(states());
         caseReceiver.Stop();
         ::close(first);
         ::close(second);

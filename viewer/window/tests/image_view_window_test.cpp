@@ -1,5 +1,5 @@
-#include "platform/gdi/tests/gdi_testing.h"
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/tests/gdi_testing.h"
 #include "platform/gdi/window.h"
 #include "tests/support/netns.h"
 #include "viewer/display/tests/jpeg_files.h"
@@ -139,7 +139,7 @@ TEST_F(ImageViewWindowTest, ShowsFramesFromTheServerAndClearsThemWhenItGoes) {
 
     server.Drop();
     EXPECT_TRUE(PumpUntil([&] { return ShowsNoPicture(control); })); // code 7 cleared it
-    ASSERT_TRUE(server.Accept()); // the next connection cycle
+    ASSERT_TRUE(server.Accept());                                    // the next connection cycle
     EXPECT_TRUE(PumpUntil([&] { return control.receiverState() == kConnected; }));
     control.Destroy();
 }
@@ -163,7 +163,8 @@ TEST_F(ImageViewWindowTest, FramesStillQueuedWhenTheWindowGoesAreFreed) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     const gdi::HWND window = control.Create(nullptr, kPosition);
     for (int i = 0; i < 3; ++i)
-        gdi::PostMessage(window, WM_FRAME_READY, 0, reinterpret_cast<gdi::LPARAM>(FrameOf(ReadJpeg("colour_64x48.jpg"))));
+        gdi::PostMessage(window, WM_FRAME_READY, 0,
+                         reinterpret_cast<gdi::LPARAM>(FrameOf(ReadJpeg("colour_64x48.jpg"))));
     control.Destroy(); // the sanitizer build reports any frame left behind
     EXPECT_FALSE(gdi::IsWindow(window));
     EXPECT_TRUE(ShowsNoPicture(control));
