@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -200,6 +201,9 @@ int main(int argc, char** argv) {
     arguments.insert(arguments.begin() + 1, interleave);
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());
+    // Files in memory: the disk of a busy machine would otherwise decide the times of both clients.
+    if (std::filesystem::is_directory("/dev/shm"))
+        ::setenv("TMPDIR", "/dev/shm", 1);
     if (const std::string error = vxtest::EnterOwnNetworkNamespace(); !error.empty()) {
         std::fprintf(stderr, "no network namespace of its own (%s)\n", error.c_str());
         return 1;
