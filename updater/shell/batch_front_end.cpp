@@ -38,8 +38,9 @@ void BatchFrontEnd::Attach(TVXFarsend& main, TAboutBox&, vcl::TForm*) {
     main.IPHost.SetText(address_);
     connections_.push_back(main.StatusBar.TextSet.Connect([this] { PrintStatus(main_->StatusBar.SimpleText()); }));
     connections_.push_back(main.ProgressBar.Changed.Connect([this] { DrawProgress(); }));
+    // Only a completed run starts the closing timer; every other ending ends the program here.
     connections_.push_back(main.RunEnded.Connect([this] {
-        if (!main_->RunCompleted)
+        if (!main_->Timer.Enabled())
             vcl::Application.Terminate(kRunNotCompleted);
     }));
     // One press of Update once the loop runs; a refusal ends the program.

@@ -71,8 +71,11 @@ bool TVXFarsend::StartLog(const std::tm& started) {
 
 bool TVXFarsend::WriteLogLine(const std::string& text) { return AppendLogLine(LogPath(), text); }
 
-// A refused run: the buttons come back, the check box stays disabled.
+// A refused run: the buttons come back, the check box stays disabled. A firewall switched off
+// for the run is switched on again, since no worker will restore it.
 void TVXFarsend::ReturnToIdle() {
+    RestoreFirewallAfterRun(*this);
+    FirewallSwitchedOff = false;
     UPDATE.SetEnabled(true);
     EXIT.SetEnabled(true);
 }
@@ -103,10 +106,8 @@ void TVXFarsend::EXITClick() { Close(); }
 
 void TVXFarsend::CloseC1Click() { Close(); }
 
-void TVXFarsend::TimerTimer() {
-    Timer.SetEnabled(false);
-    Close();
-}
+// While the worker is still ending, the close waits for it (CloseQuery).
+void TVXFarsend::TimerTimer() { Close(); }
 
 void TVXFarsend::WindowsFireWallHelpClick() {
     StatusBar.SetSimpleText("Open \"Help File\"");

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/firewall/firewall.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/ini_file.h"
+#include "platform/vcl/message_box.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/process_exit.h"
+#include "tests/support/scratch_dir.h"
+#include "updater/shell/vx_farsend.h"
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace shelltest {
+
+inline QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "shell_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// A firewall profile whose state a test sets and reads.
+struct FakeProfile : firewall::INetFwProfile {
+    bool enabled = false;
+    bool get_FirewallEnabled(bool& value) override {
+        value = enabled;
+        return true;
+    }
+    bool put_FirewallEnabled(bool value) override {
+        enabled = value;
+        return true;
+    }
+};
+
+struct FakeFirewall : firewall::INetFwMgr {
+    std::shared_ptr<FakeProfile> profile = std::make_shared<FakeProfile>();
+    firewall::Profile CurrentProfile() override { return profile; }
+};
+
+// The program's folder as a scratch folder that is the current folder, boxes recorded, waits
+// zero, the process exit intercepted and a fake firewall.
+class ShellTest : public ::testing::Test {
+protected:
+    ShellTest() : cwd_(dir.path()) {
+        App();
+        win32::SetTimeScale(0);
+        vcl::Application.Title = "VXFarsend";
+        vcl::Application.Initialize("VXFarsend");
+        win32::SetExitHandler([](unsigned code) { throw win32::ProcessEnded{code}; });
+        firewall::SetManager(fake_firewall);
+    }
+    ~ShellTest() override {
+        win32::SetExitHandler(nullptr);
+        firewall::SetManager(nullptr);
+        win32::SetTimeScale(1);
+    }
+
+    void WriteSettings(const std::string& content) { vxtest::WriteFile(dir / "VXFarsend.ini", content); }
+    void WriteParameters(const std::string& content) { vxtest::WriteFile(dir / "VXFarsend.prm", content); }
+
+    // Builds the main window; nothing when it ended the process, with the exit code kept.
+    std::unique_ptr<TVXFarsend> MakeWindow() {
+        try {
+            return std::make_unique<TVXFarsend>();
+        } catch (const win32::ProcessEnded& ended) {
+            exit_code = ended.code;
+            return nullptr;
+        }
+    }
+
+    vxtest::ScratchDir dir;
+    std::shared_ptr<FakeFirewall> fake_firewall = std::make_shared<FakeFirewall>();
+    vcl::ScopedRecordingResponder boxes;
+    std::optional<unsigned> exit_code;
+
+private:
+    vxtest::ChangeCurrentDir cwd_;
+};
+
+} // namespace shelltest
