@@ -42,7 +42,8 @@ const FtpSession::Command FtpSession::kCommands[] = {
     {"PORT", &FtpSession::port, true},  {"PASV", &FtpSession::pasv, true},  {"EPSV", &FtpSession::epsv, true},
     {"STOR", &FtpSession::stor, true},  {"CWD", &FtpSession::cwd, true},    {"CDUP", &FtpSession::cdup, true},
     {"PWD", &FtpSession::pwd, true},    {"NOOP", &FtpSession::noop, false}, {"SYST", &FtpSession::syst, true},
-    {"QUIT", &FtpSession::quit, false}, {"EXCM", &FtpSession::excm, true},
+    {"QUIT", &FtpSession::quit, false}, {"EXCM", &FtpSession::excm, true},  {"MODE", &FtpSession::mode, true},
+    {"STRU", &FtpSession::stru, true},  {"ALLO", &FtpSession::allo, true},
 };
 
 FtpSession::FtpSession(int id, QTcpSocket* control, SimulatedDevice& device, const FaultTable& faults,
@@ -302,6 +303,22 @@ FtpReply FtpSession::pwd(const QByteArray&) {
         return FtpReply::Line(550, "PWD not available.");
     return FtpReply::Line(257, inUpdateBx_ ? "\"/UpdateBx\" is the current directory."
                                            : "\"/\" is the current directory.");
+}
+
+FtpReply FtpSession::mode(const QByteArray& argument) {
+    if (argument.toUpper() == "S")
+        return FtpReply::Line(200, "Mode set to S.");
+    return FtpReply::Line(504, "Only stream mode.");
+}
+
+FtpReply FtpSession::stru(const QByteArray& argument) {
+    if (argument.toUpper() == "F")
+        return FtpReply::Line(200, "Structure set to F.");
+    return FtpReply::Line(504, "Only file structure.");
+}
+
+FtpReply FtpSession::allo(const QByteArray&) {
+    return FtpReply::Line(202, "No storage allocation necessary.");
 }
 
 FtpReply FtpSession::noop(const QByteArray&) {

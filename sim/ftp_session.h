@@ -56,6 +56,9 @@ private:
     FtpReply cwd(const QByteArray& argument);
     FtpReply cdup(const QByteArray& argument);
     FtpReply pwd(const QByteArray& argument);
+    FtpReply mode(const QByteArray& argument);
+    FtpReply stru(const QByteArray& argument);
+    FtpReply allo(const QByteArray& argument);
     FtpReply noop(const QByteArray& argument);
     FtpReply syst(const QByteArray& argument);
     FtpReply quit(const QByteArray& argument);
