@@ -33,7 +33,7 @@ BatchFrontEnd::~BatchFrontEnd() {
     vcl::SetMessageBoxResponder(nullptr);
 }
 
-void BatchFrontEnd::Attach(TVXFarsend& main, TAboutBox&, vcl::TForm*) {
+void BatchFrontEnd::Attach(TVXFarsend& main, TAboutBox&, TFilesS&) {
     main_ = &main;
     main.IPHost.SetText(address_);
     connections_.push_back(main.StatusBar.TextSet.Connect([this] { PrintStatus(main_->StatusBar.SimpleText()); }));

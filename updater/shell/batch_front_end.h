@@ -18,7 +18,7 @@ public:
     BatchFrontEnd(std::string address, bool answer_yes, std::FILE* stream);
     ~BatchFrontEnd() override;
 
-    void Attach(TVXFarsend& main, TAboutBox& about, vcl::TForm* files) override;
+    void Attach(TVXFarsend& main, TAboutBox& about, TFilesS& files) override;
     void Detach() override;
 
     static constexpr int kRunNotCompleted = 2;

@@ -3,6 +3,7 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/text.h"
 #include "platform/win32/clock.h"
+#include "updater/catalog/files_s.h"
 #include "updater/shell/about_box.h"
 #include "updater/shell/vx_farsend.h"
 
@@ -55,8 +56,10 @@ int RunProgram(const ProgramOptions& options, FrontEnd& front_end) {
         auto* main = vcl::Application.CreateForm<TVXFarsend>();
         main->FtpPort = options.ftp_port;
         auto* about = vcl::Application.CreateForm<TAboutBox>(main->AppVersion);
+        auto* files = vcl::Application.CreateForm<TFilesS>();
         main->AboutBox = about;
-        front_end.Attach(*main, *about, main->FilesS);
+        main->FilesS = files;
+        front_end.Attach(*main, *about, *files);
         exit_code = vcl::Application.Run();
     } catch (const std::exception& error) {
         vcl::Application.ShowException(error);

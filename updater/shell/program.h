@@ -6,9 +6,7 @@
 #include <QStringList>
 class TVXFarsend;
 class TAboutBox;
-namespace vcl {
-class TForm;
-}
+class TFilesS;
 
 struct ProgramOptions {
     std::optional<std::string> batch_address; // CP932
@@ -25,7 +23,7 @@ class FrontEnd {
 public:
     virtual ~FrontEnd() = default;
     // The forms exist; connect to them before the event loop runs.
-    virtual void Attach(TVXFarsend& main, TAboutBox& about, vcl::TForm* files) = 0;
+    virtual void Attach(TVXFarsend& main, TAboutBox& about, TFilesS& files) = 0;
     // The event loop ended; let go of the forms before they are destroyed.
     virtual void Detach() = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/vcl/message_box.h"
 #include "updater/views/about_box_view.h"
+#include "updater/views/catalog/files_s_view.h"
 #include "updater/views/main_window_view.h"
 #include "updater/views/widget_responder.h"
 
@@ -16,12 +17,14 @@ WindowFrontEnd::WindowFrontEnd() {
 
 WindowFrontEnd::~WindowFrontEnd() { vcl::SetMessageBoxResponder(nullptr); }
 
-void WindowFrontEnd::Attach(TVXFarsend& main, TAboutBox& about, vcl::TForm*) {
+void WindowFrontEnd::Attach(TVXFarsend& main, TAboutBox& about, TFilesS& files) {
     main_ = std::make_unique<MainWindowView>(main);
     about_ = std::make_unique<AboutBoxView>(about);
+    files_ = std::make_unique<FilesSView>(files);
 }
 
 void WindowFrontEnd::Detach() {
+    files_.reset();
     about_.reset();
     main_.reset();
 }

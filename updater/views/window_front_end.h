@@ -6,6 +6,7 @@
 
 class MainWindowView;
 class AboutBoxView;
+class FilesSView;
 
 // The windowed front end: a Qt window per form, boxes as Qt message boxes, and a font with the
 // Japanese glyphs.
@@ -14,10 +15,11 @@ public:
     WindowFrontEnd();
     ~WindowFrontEnd() override;
 
-    void Attach(TVXFarsend& main, TAboutBox& about, vcl::TForm* files) override;
+    void Attach(TVXFarsend& main, TAboutBox& about, TFilesS& files) override;
     void Detach() override;
 
 private:
     std::unique_ptr<MainWindowView> main_;
     std::unique_ptr<AboutBoxView> about_;
+    std::unique_ptr<FilesSView> files_;
 };

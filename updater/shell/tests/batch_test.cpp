@@ -1,10 +1,14 @@
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
+
+// ctest passes only the first of the test environment's variables; the build knows the folder too.
+const bool bin_dir_known = setenv("VX_BIN_DIR", VX_PROGRAM_DIR, 0) == 0;
 
 struct BatchRun {
     int exit_code;
@@ -15,6 +19,7 @@ struct BatchRun {
 BatchRun RunBatch(const vxtest::ScratchDir& folder, const std::string& arguments, const std::string& path = "/usr/bin:/bin") {
     const std::string command = "cd '" + folder.path().string() + "' && PATH='" + path + "' exec '" +
                                 vxtest::BuiltProgram("VXFarsend") + "' " + arguments + " 2>stderr.txt";
+    EXPECT_TRUE(bin_dir_known);
     const int code = vxtest::RunAndWait({"/bin/sh", "-c", command});
     return {code, vxtest::ReadFile(folder / "stderr.txt")};
 }
