@@ -39,20 +39,24 @@ bool SocketAddress::SameHost(const SocketAddress& other) const {
            reinterpret_cast<const sockaddr_in*>(&other.storage)->sin_addr.s_addr;
 }
 
-SocketAddress SocketAddress::LocalOf(int fd) {
+namespace {
+
+SocketAddress AddressOf(int fd, int (*query)(int, sockaddr*, socklen_t*)) {
     SocketAddress address;
     address.length = sizeof address.storage;
-    if (::getsockname(fd, address.get(), &address.length) != 0)
+    if (query(fd, address.get(), &address.length) != 0)
         address.length = 0;
     return address;
 }
 
+} // namespace
+
+SocketAddress SocketAddress::LocalOf(int fd) {
+    return AddressOf(fd, ::getsockname);
+}
+
 SocketAddress SocketAddress::PeerOf(int fd) {
-    SocketAddress address;
-    address.length = sizeof address.storage;
-    if (::getpeername(fd, address.get(), &address.length) != 0)
-        address.length = 0;
-    return address;
+    return AddressOf(fd, ::getpeername);
 }
 
 } // namespace vx::wininet
