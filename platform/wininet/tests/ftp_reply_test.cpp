@@ -16,7 +16,7 @@ struct AssemblyCase {
     std::string text;
 };
 
-TEST(ReplyAssembler, ReadsWholeRepliesAndNothingMore) {
+TEST(FtpReplyAssembler, ReadsWholeRepliesAndNothingMore) {
     const AssemblyCase cases[] = {
         {{"200 ok"}, 1, 200, "200 ok"},
         {{"230"}, 1, 230, "230"},
@@ -44,7 +44,7 @@ TEST(ReplyAssembler, ReadsWholeRepliesAndNothingMore) {
     }
 }
 
-TEST(ReplyAssembler, EndlessReplyIsNotFollowed) {
+TEST(FtpReplyAssembler, EndlessReplyIsNotFollowed) {
     ReplyAssembler assembler;
     ASSERT_EQ(assembler.AddLine("200-start"), ReplyAssembler::Progress::NeedMore);
     const std::string line(1000, 'x');
@@ -56,7 +56,7 @@ TEST(ReplyAssembler, EndlessReplyIsNotFollowed) {
     EXPECT_LT(lines * line.size(), 2 * ReplyAssembler::kMaxReplyBytes);
 }
 
-TEST(DataAddress, PassivePortsFromReplies) {
+TEST(FtpDataAddress, PassivePortsFromReplies) {
     struct Case {
         const char* reply;
         std::optional<std::uint16_t> epsv;
@@ -82,7 +82,7 @@ TEST(DataAddress, PassivePortsFromReplies) {
     }
 }
 
-TEST(DataAddress, PortCommandNamesTheListeningAddress) {
+TEST(FtpDataAddress, PortCommandNamesTheListeningAddress) {
     SocketAddress v4;
     auto* in4 = reinterpret_cast<sockaddr_in*>(&v4.storage);
     in4->sin_family = AF_INET;

@@ -5,7 +5,7 @@
 namespace vx::wininet::testing {
 namespace {
 
-using LoginTest = WininetTest;
+using FtpLoginTest = WininetTest;
 
 struct LoginCase {
     const char* name;
@@ -15,9 +15,9 @@ struct LoginCase {
     std::string lastReply;
 };
 
-class LoginCases : public WininetTest, public ::testing::WithParamInterface<LoginCase> {};
+class FtpLoginCases : public WininetTest, public ::testing::WithParamInterface<LoginCase> {};
 
-TEST_P(LoginCases, HandleOnlyAfterTheServerAcceptedTheLogin) {
+TEST_P(FtpLoginCases, HandleOnlyAfterTheServerAcceptedTheLogin) {
     const LoginCase& expected = GetParam();
     ScriptedFtpPeer peer(expected.script);
     const HINTERNET connection = Connect(peer.port());
@@ -34,7 +34,7 @@ TEST_P(LoginCases, HandleOnlyAfterTheServerAcceptedTheLogin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Replies, LoginCases,
+    Replies, FtpLoginCases,
     ::testing::Values(
         LoginCase{
             "user_and_password", AfterLogin({}), true, {"USER anonymous", "PASS wuzo"}, "230 logged in"},
@@ -65,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "220 ready"}),
     [](const ::testing::TestParamInfo<LoginCase>& info) { return std::string(info.param.name); });
 
-TEST_F(LoginTest, NothingListeningGivesNullAndNoReply) {
-    ScriptedFtpPeer peer({});
+TEST_F(FtpLoginTest, NothingListeningGivesNullAndNoReply) {
     const int closedPort = [] {
         ScriptedFtpPeer gone({});
         return gone.port();
@@ -75,13 +74,13 @@ TEST_F(LoginTest, NothingListeningGivesNullAndNoReply) {
     EXPECT_EQ(LastReply(), "");
 }
 
-TEST_F(LoginTest, SilentServerTimesOut) {
+TEST_F(FtpLoginTest, SilentServerTimesOut) {
     SetTimeout(std::chrono::milliseconds(200));
     ScriptedFtpPeer peer({});
     EXPECT_EQ(Connect(peer.port()), nullptr);
 }
 
-TEST_F(LoginTest, ClosingTheInternetHandleEndsABlockedLogin) {
+TEST_F(FtpLoginTest, ClosingTheInternetHandleEndsABlockedLogin) {
     SetTimeout(std::chrono::minutes(10));
     ScriptedFtpPeer peer({kGreeting, {""}});
     auto login = std::async(std::launch::async, [&] { return Connect(peer.port()); });
@@ -92,7 +91,7 @@ TEST_F(LoginTest, ClosingTheInternetHandleEndsABlockedLogin) {
     EXPECT_EQ(login.get(), nullptr);
 }
 
-TEST_F(LoginTest, RefusesUnsupportedArguments) {
+TEST_F(FtpLoginTest, RefusesUnsupportedArguments) {
     EXPECT_EQ(InternetOpenA(nullptr, 3, "proxy:8080", nullptr, 0), nullptr);
     ScriptedFtpPeer peer({});
     EXPECT_EQ(InternetConnectA(internet_, "127.0.0.1", static_cast<INTERNET_PORT>(peer.port()), "anonymous",

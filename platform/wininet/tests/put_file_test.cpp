@@ -13,7 +13,7 @@ std::string BinaryContent(std::size_t size) {
     return content;
 }
 
-class PutFileTest : public WininetTest, public ::testing::WithParamInterface<bool> {
+class FtpPutFileTest : public WininetTest, public ::testing::WithParamInterface<bool> {
 protected:
     bool passive() const { return GetParam(); }
 
@@ -54,7 +54,7 @@ protected:
     std::string content_ = BinaryContent(300 * 1024);
 };
 
-TEST_P(PutFileTest, TrueOnlyWhenTheServerConfirmsTheWholeFile) {
+TEST_P(FtpPutFileTest, TrueOnlyWhenTheServerConfirmsTheWholeFile) {
     struct Case {
         const char* finalReply;
         BOOL stored;
@@ -77,7 +77,7 @@ TEST_P(PutFileTest, TrueOnlyWhenTheServerConfirmsTheWholeFile) {
     }
 }
 
-TEST_P(PutFileTest, ServerDroppingTheDataConnectionFailsTheUpload) {
+TEST_P(FtpPutFileTest, ServerDroppingTheDataConnectionFailsTheUpload) {
     // Large enough that the client is still sending when the connection is gone.
     vxtest::WriteFile(file_, BinaryContent(32 << 20));
     ScriptedFtpPeer peer(
@@ -92,7 +92,7 @@ TEST_P(PutFileTest, ServerDroppingTheDataConnectionFailsTheUpload) {
     InternetCloseHandle(connection);
 }
 
-TEST_P(PutFileTest, RefusedStoreLeavesTheConnectionUsable) {
+TEST_P(FtpPutFileTest, RefusedStoreLeavesTheConnectionUsable) {
     ScriptedFtpPeer peer(AfterLogin({{"200 binary\r\n"},
                                      DataSetUp(),
                                      {"553 Could not create file.\r\n"},
@@ -110,7 +110,7 @@ TEST_P(PutFileTest, RefusedStoreLeavesTheConnectionUsable) {
     EXPECT_EQ(peer.received(), "");
 }
 
-TEST_P(PutFileTest, NothingIsSentForWhatCannotBeUploaded) {
+TEST_P(FtpPutFileTest, NothingIsSentForWhatCannotBeUploaded) {
     ScriptedFtpPeer peer(AfterLogin({}));
     const HINTERNET connection = Connect(peer.port());
     ASSERT_NE(connection, nullptr);
@@ -125,14 +125,14 @@ TEST_P(PutFileTest, NothingIsSentForWhatCannotBeUploaded) {
     EXPECT_EQ(AfterLoginShort(peer.Transcript()), std::vector<std::string>{"QUIT"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PutFileTest, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Modes, FtpPutFileTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "passive" : "active";
                          });
 
-using PassivePutTest = WininetTest;
+using FtpPassivePutTest = WininetTest;
 
-TEST_F(PassivePutTest, FallsBackToPasvWhenEpsvIsRefused) {
+TEST_F(FtpPassivePutTest, FallsBackToPasvWhenEpsvIsRefused) {
     SetTimeout(std::chrono::seconds(20), true);
     vxtest::ScratchDir scratch;
     vxtest::WriteFile(scratch / "one.bin", "x");
@@ -151,9 +151,9 @@ TEST_F(PassivePutTest, FallsBackToPasvWhenEpsvIsRefused) {
     EXPECT_EQ(peer.received(), "x");
 }
 
-using ActivePutTest = WininetTest;
+using FtpActivePutTest = WininetTest;
 
-TEST_F(ActivePutTest, DataConnectionFromAnotherHostIsRefused) {
+TEST_F(FtpActivePutTest, DataConnectionFromAnotherHostIsRefused) {
     SetTimeout(std::chrono::milliseconds(500));
     vxtest::ScratchDir scratch;
     vxtest::WriteFile(scratch / "secret.bin", "not for strangers");
