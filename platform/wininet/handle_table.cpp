@@ -14,9 +14,10 @@ struct HandleTable {
     std::unordered_map<std::uintptr_t, std::shared_ptr<HandleObject>> objects;
 };
 
+// Never destroyed: a side thread that was abandoned may still look up its handle while the process exits.
 HandleTable& Table() {
-    static HandleTable table;
-    return table;
+    static HandleTable* const table = new HandleTable;
+    return *table;
 }
 
 std::uintptr_t NumberOf(HINTERNET handle) {
