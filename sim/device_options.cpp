@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 
 namespace vxsim {
@@ -146,6 +147,13 @@ std::optional<DeviceOptions> ParseCommandLine(const QStringList& arguments, int*
         return std::nullopt;
     }
     options.identity = parser.isSet(identity) ? parser.value(identity).toLatin1() : DefaultIdentity();
+    // It goes out inside a reply line: printable ASCII only.
+    if (options.identity.isEmpty() || options.identity.size() > 200 ||
+        !std::all_of(options.identity.begin(), options.identity.end(),
+                     [](char c) { return c >= 0x20 && c < 0x7f; })) {
+        Fail("--identity needs 1 to 200 printable ASCII characters", exitCode);
+        return std::nullopt;
+    }
     options.restartSeconds = parser.value(restartSeconds).toDouble(&ok);
     if (!ok || options.restartSeconds < 0) {
         Fail("--restart-seconds needs a number of seconds", exitCode);
