@@ -52,7 +52,8 @@ void ImageServer::accept() {
 }
 
 bool ImageServer::keepsUp(const Client& client) {
-    return client.socket->bytesToWrite() < kBacklogLimit;
+    return client.socket->state() == QAbstractSocket::ConnectedState &&
+           client.socket->bytesToWrite() < kBacklogLimit;
 }
 
 void ImageServer::sendFrame() {
