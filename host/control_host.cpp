@@ -5,8 +5,8 @@
 #include "platform/gdi/window.h"
 
 #include <QEvent>
-#include <cstdio>
 #include <QWidget>
+#include <cstdio>
 
 namespace host {
 
@@ -20,9 +20,13 @@ std::string Hex(HRESULT hr) {
 
 } // namespace
 
-ControlHost::ControlHost(QWidget& window) : window_(window) { window_.installEventFilter(this); }
+ControlHost::ControlHost(QWidget& window) : window_(window) {
+    window_.installEventFilter(this);
+}
 
-ControlHost::~ControlHost() { Close(); }
+ControlHost::~ControlHost() {
+    Close();
+}
 
 HRESULT ControlHost::QueryInterface(REFIID iid, void** out) {
     if (!out)
@@ -64,7 +68,8 @@ HRESULT ControlHost::Create(const CLSID& clsid, const Params& params, std::strin
     }
 
     const RECT bounds = ClientRect();
-    if (hr = control_->DoVerb(OLEIVERB_INPLACEACTIVATE, this, gdi::WindowFromWidget(&window_), &bounds); Failed(hr)) {
+    if (hr = control_->DoVerb(OLEIVERB_INPLACEACTIVATE, this, gdi::WindowFromWidget(&window_), &bounds);
+        Failed(hr)) {
         error = "cannot activate the control: " + Hex(hr);
         Close();
         return hr;
@@ -114,6 +119,8 @@ bool ControlHost::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-RECT ControlHost::ClientRect() const { return RECT{0, 0, window_.width(), window_.height()}; }
+RECT ControlHost::ClientRect() const {
+    return RECT{0, 0, window_.width(), window_.height()};
+}
 
 } // namespace host

@@ -30,21 +30,28 @@ struct Options {
     double after = 0;
 };
 
-void Fail(const QString& text) { std::fprintf(stderr, "t4host: %s\n", qPrintable(text)); }
+void Fail(const QString& text) {
+    std::fprintf(stderr, "t4host: %s\n", qPrintable(text));
+}
 
 // Parsed before any application object exists: registration needs no display.
 std::optional<Options> ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription("Shows the control of a page's object tag, or registers a control library.");
+    parser.setApplicationDescription(
+        "Shows the control of a page's object tag, or registers a control library.");
     parser.addHelpOption();
     const QCommandLineOption registerOption("register", "Registers the control library LIB.", "LIB");
     const QCommandLineOption unregisterOption("unregister", "Unregisters the control library LIB.", "LIB");
-    const QCommandLineOption paramOption("param", "A PARAM for the control, after the page's own.", "NAME=VALUE");
-    const QCommandLineOption sizeOption("size", "The window's size, instead of the tag's WIDTH and HEIGHT.", "WxH");
+    const QCommandLineOption paramOption("param", "A PARAM for the control, after the page's own.",
+                                         "NAME=VALUE");
+    const QCommandLineOption sizeOption("size", "The window's size, instead of the tag's WIDTH and HEIGHT.",
+                                        "WxH");
     const QCommandLineOption snapshotOption("snapshot", "Saves the window as PNG, then exits.", "FILE.png");
     const QCommandLineOption afterOption("after", "Seconds to wait before the snapshot.", "SECONDS");
-    parser.addOptions({registerOption, unregisterOption, paramOption, sizeOption, snapshotOption, afterOption});
-    parser.addPositionalArgument("page", "The page with the object tag: a file or an http URL.", "[PAGE.html | URL]");
+    parser.addOptions(
+        {registerOption, unregisterOption, paramOption, sizeOption, snapshotOption, afterOption});
+    parser.addPositionalArgument("page", "The page with the object tag: a file or an http URL.",
+                                 "[PAGE.html | URL]");
     if (!parser.parse(arguments)) {
         Fail(parser.errorText());
         return std::nullopt;
@@ -79,7 +86,8 @@ std::optional<Options> ParseCommandLine(const QStringList& arguments) {
         const QStringList parts = parser.value(sizeOption).split('x');
         bool wide = false, high = false;
         const int width = parts.value(0).toInt(&wide), height = parts.value(1).toInt(&high);
-        if (parts.size() != 2 || !wide || !high || width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        if (parts.size() != 2 || !wide || !high || width <= 0 || height <= 0 || width > 16384 ||
+            height > 16384) {
             Fail("--size wants WxH, not " + parser.value(sizeOption));
             return std::nullopt;
         }
@@ -171,7 +179,8 @@ int main(int argc, char** argv) {
         return 2;
     if (!options->registerLibrary.isEmpty()) {
         std::string error;
-        const HRESULT hr = host::RegisterServerLibrary(options->registerLibrary.toStdString(), options->unregister, error);
+        const HRESULT hr =
+            host::RegisterServerLibrary(options->registerLibrary.toStdString(), options->unregister, error);
         if (Failed(hr)) {
             Fail(QString("%1 failed: 0x%2 %3")
                      .arg(options->unregister ? "unregistration" : "registration")

@@ -38,7 +38,8 @@ void Collect(const GumboNode* node, std::vector<ObjectTag>& tags) {
         for (unsigned i = 0; i < element.children.length; ++i) {
             const auto* child = static_cast<const GumboNode*>(element.children.data[i]);
             if (child->type == GUMBO_NODE_ELEMENT && child->v.element.tag == GUMBO_TAG_PARAM)
-                tag.params.emplace_back(Attribute(child->v.element, "name"), Attribute(child->v.element, "value"));
+                tag.params.emplace_back(Attribute(child->v.element, "name"),
+                                        Attribute(child->v.element, "value"));
         }
         tags.push_back(std::move(tag));
     }

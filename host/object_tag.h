@@ -10,8 +10,8 @@ namespace host {
 
 // An OBJECT element of a page: what a browser reads to create and initialise a control.
 struct ObjectTag {
-    std::string classId; // the classid attribute as written, e.g. "clsid:8B0BF413-..."
-    std::optional<int> width;  // WIDTH and HEIGHT when given in pixels
+    std::string classId;      // the classid attribute as written, e.g. "clsid:8B0BF413-..."
+    std::optional<int> width; // WIDTH and HEIGHT when given in pixels
     std::optional<int> height;
     std::vector<std::pair<std::string, std::string>> params; // PARAM name and value, in page order
 };

@@ -38,11 +38,13 @@ TEST(T4HostAgainstDevice, RegistersThenShowsTheServedFrame) {
     ::setenv("VX_REGISTRY", registry.c_str(), 1);
     const auto jpeg = viewer::testing::ReadJpeg("colour_64x48.jpg");
     std::filesystem::create_directory(scratch / "frames");
-    vxtest::WriteFile(scratch / "frames/frame.jpg", std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
+    vxtest::WriteFile(scratch / "frames/frame.jpg",
+                      std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
 
     vxtest::VxDeviceOptions options;
     options.imageServer = true;
-    options.extraArguments = {"--transport", "tcp", "--jpeg-dir", (scratch / "frames").string(), "--fps", "30"};
+    options.extraArguments = {"--transport", "tcp", "--jpeg-dir", (scratch / "frames").string(),
+                              "--fps",       "30"};
     vxtest::VxDevice device(options);
 
     const std::string t4host = vxtest::BuiltProgram("t4host");
@@ -51,14 +53,18 @@ TEST(T4HostAgainstDevice, RegistersThenShowsTheServedFrame) {
 
     // A port above 32767 is written as the short with the same 16 bits, as ServerPort holds it.
     const int port = static_cast<std::int16_t>(device.imagePort());
-    vxtest::WriteFile(scratch / "page.html",
-                      "<html><body><h1>VX-T4</h1>\n"
-                      "<OBJECT ID=\"T4\" CLASSID=\"CLSID:8B0BF413-D973-4498-87AD-C5B2E44D7095\" WIDTH=64 HEIGHT=48>\n"
-                      "<PARAM NAME=\"ServerAddress\" VALUE=\"127.0.0.1\">\n"
-                      "<PARAM NAME=\"ServerPort\" VALUE=\"" + std::to_string(port) + "\">\n"
-                      "</OBJECT></body></html>\n");
+    vxtest::WriteFile(
+        scratch / "page.html",
+        "<html><body><h1>VX-T4</h1>\n"
+        "<OBJECT ID=\"T4\" CLASSID=\"CLSID:8B0BF413-D973-4498-87AD-C5B2E44D7095\" WIDTH=64 HEIGHT=48>\n"
+        "<PARAM NAME=\"ServerAddress\" VALUE=\"127.0.0.1\">\n"
+        "<PARAM NAME=\"ServerPort\" VALUE=\"" +
+            std::to_string(port) +
+            "\">\n"
+            "</OBJECT></body></html>\n");
     const std::string snapshot = (scratch / "shot.png").string();
-    ASSERT_EQ(vxtest::RunAndWait({t4host, (scratch / "page.html").string(), "--snapshot", snapshot, "--after", "3"}),
+    ASSERT_EQ(vxtest::RunAndWait(
+                  {t4host, (scratch / "page.html").string(), "--snapshot", snapshot, "--after", "3"}),
               0);
     QImage shown(QString::fromStdString(snapshot));
     ASSERT_FALSE(shown.isNull());

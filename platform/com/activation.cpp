@@ -6,7 +6,9 @@
 
 namespace {
 
-std::optional<win32::Registry> LoadRegistry() { return win32::Registry::Load(win32::Registry::DefaultPath()); }
+std::optional<win32::Registry> LoadRegistry() {
+    return win32::Registry::Load(win32::Registry::DefaultPath());
+}
 
 } // namespace
 
@@ -41,14 +43,15 @@ HRESULT CoGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
     const auto registry = LoadRegistry();
     if (!registry)
         return REGDB_E_READREGDB;
-    const auto library =
-        registry->GetString("HKEY_CLASSES_ROOT\\CLSID\\" + GuidToRegistryString(clsid) + "\\InprocServer32", "");
+    const auto library = registry->GetString(
+        "HKEY_CLASSES_ROOT\\CLSID\\" + GuidToRegistryString(clsid) + "\\InprocServer32", "");
     if (!library || library->empty())
         return REGDB_E_CLASSNOTREG;
     void* module = ::dlopen(library->c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module)
         return CO_E_DLLNOTFOUND;
-    const auto getClassObject = reinterpret_cast<DllGetClassObjectFunction>(::dlsym(module, "DllGetClassObject"));
+    const auto getClassObject =
+        reinterpret_cast<DllGetClassObjectFunction>(::dlsym(module, "DllGetClassObject"));
     if (!getClassObject)
         return CO_E_ERRORINDLL;
     return getClassObject(clsid, iid, out);

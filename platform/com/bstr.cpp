@@ -55,7 +55,9 @@ std::uint32_t SysStringByteLen(BSTR text) {
     return length;
 }
 
-std::uint32_t SysStringLen(BSTR text) { return SysStringByteLen(text) / 2; }
+std::uint32_t SysStringLen(BSTR text) {
+    return SysStringByteLen(text) / 2;
+}
 
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
@@ -131,4 +133,6 @@ BSTR BstrFromUtf8(std::string_view text) {
     return SysAllocStringLen(wide.data(), static_cast<std::uint32_t>(wide.size()));
 }
 
-std::string BstrToUtf8(BSTR text) { return Utf16ToUtf8(BstrView(text)); }
+std::string BstrToUtf8(BSTR text) {
+    return Utf16ToUtf8(BstrView(text));
+}

@@ -22,7 +22,9 @@ std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 BSTR BstrFromUtf8(std::string_view text);
 std::string BstrToUtf8(BSTR text);
-inline std::u16string_view BstrView(BSTR text) { return {text ? text : u"", SysStringLen(text)}; }
+inline std::u16string_view BstrView(BSTR text) {
+    return {text ? text : u"", SysStringLen(text)};
+}
 
 // Owns one BSTR and frees it at the end of its scope.
 class Bstr {

@@ -49,9 +49,9 @@ std::optional<GUID> GuidFromString(std::string_view text) {
     if (text.size() != 36)
         return std::nullopt;
     GUID guid;
-    if (!ReadHex(text, 8, guid.Data1) || !ReadDash(text) || !ReadHex(text, 4, guid.Data2) || !ReadDash(text) ||
-        !ReadHex(text, 4, guid.Data3) || !ReadDash(text) || !ReadHex(text, 2, guid.Data4[0]) ||
-        !ReadHex(text, 2, guid.Data4[1]) || !ReadDash(text))
+    if (!ReadHex(text, 8, guid.Data1) || !ReadDash(text) || !ReadHex(text, 4, guid.Data2) ||
+        !ReadDash(text) || !ReadHex(text, 4, guid.Data3) || !ReadDash(text) ||
+        !ReadHex(text, 2, guid.Data4[0]) || !ReadHex(text, 2, guid.Data4[1]) || !ReadDash(text))
         return std::nullopt;
     for (std::size_t i = 2; i < 8; ++i)
         if (!ReadHex(text, 2, guid.Data4[i]))

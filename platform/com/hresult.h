@@ -6,10 +6,16 @@
 using HRESULT = std::int32_t;
 using ULONG = std::uint32_t;
 
-constexpr bool Succeeded(HRESULT hr) { return hr >= 0; }
-constexpr bool Failed(HRESULT hr) { return hr < 0; }
+constexpr bool Succeeded(HRESULT hr) {
+    return hr >= 0;
+}
+constexpr bool Failed(HRESULT hr) {
+    return hr < 0;
+}
 
-constexpr HRESULT MakeError(std::uint32_t code) { return static_cast<HRESULT>(code); }
+constexpr HRESULT MakeError(std::uint32_t code) {
+    return static_cast<HRESULT>(code);
+}
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;

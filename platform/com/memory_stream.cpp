@@ -63,10 +63,17 @@ public:
     HRESULT Seek(std::int64_t move, std::uint32_t origin, std::uint64_t* position) override {
         std::int64_t base;
         switch (origin) {
-        case STREAM_SEEK_SET: base = 0; break;
-        case STREAM_SEEK_CUR: base = static_cast<std::int64_t>(position_); break;
-        case STREAM_SEEK_END: base = static_cast<std::int64_t>(bytes_.size()); break;
-        default: return STG_E_INVALIDFUNCTION;
+        case STREAM_SEEK_SET:
+            base = 0;
+            break;
+        case STREAM_SEEK_CUR:
+            base = static_cast<std::int64_t>(position_);
+            break;
+        case STREAM_SEEK_END:
+            base = static_cast<std::int64_t>(bytes_.size());
+            break;
+        default:
+            return STG_E_INVALIDFUNCTION;
         }
         if ((move < 0 && base + move < 0) || (move > 0 && static_cast<std::uint64_t>(move) > kLargestStream))
             return STG_E_INVALIDFUNCTION;

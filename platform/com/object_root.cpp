@@ -1,8 +1,12 @@
 #include "platform/com/object_root.h"
 
-ObjectRoot::ObjectRoot(IUnknown* outer) : controlling_(outer ? outer : &inner_) { ModuleLocks::Lock(); }
+ObjectRoot::ObjectRoot(IUnknown* outer) : controlling_(outer ? outer : &inner_) {
+    ModuleLocks::Lock();
+}
 
-ObjectRoot::~ObjectRoot() { ModuleLocks::Unlock(); }
+ObjectRoot::~ObjectRoot() {
+    ModuleLocks::Unlock();
+}
 
 HRESULT ObjectRoot::InnerUnknown::QueryInterface(REFIID iid, void** out) {
     if (!out)
@@ -15,7 +19,9 @@ HRESULT ObjectRoot::InnerUnknown::QueryInterface(REFIID iid, void** out) {
     return S_OK;
 }
 
-ULONG ObjectRoot::InnerUnknown::AddRef() { return ++owner->references_; }
+ULONG ObjectRoot::InnerUnknown::AddRef() {
+    return ++owner->references_;
+}
 
 ULONG ObjectRoot::InnerUnknown::Release() {
     const ULONG left = --owner->references_;

@@ -8,7 +8,8 @@ constexpr std::uint32_t INTERFACESAFE_FOR_UNTRUSTED_CALLER = 1;
 constexpr std::uint32_t INTERFACESAFE_FOR_UNTRUSTED_DATA = 2;
 
 struct IObjectSafety : IUnknown {
-    virtual HRESULT GetInterfaceSafetyOptions(REFIID iid, std::uint32_t* supported, std::uint32_t* enabled) = 0;
+    virtual HRESULT GetInterfaceSafetyOptions(REFIID iid, std::uint32_t* supported,
+                                              std::uint32_t* enabled) = 0;
     virtual HRESULT SetInterfaceSafetyOptions(REFIID iid, std::uint32_t mask, std::uint32_t enabled) = 0;
 
 protected:

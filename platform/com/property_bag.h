@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/com/variant.h"
 #include "platform/com/unknown.h"
+#include "platform/com/variant.h"
 
 #include <string>
 #include <utility>

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <iconv.h>
 #include <map>
-#include <cstring>
 
 namespace {
 
@@ -283,10 +283,9 @@ private:
     }
 
     VARTYPE TypeOf(const std::string& name) {
-        static const std::map<std::string, VARTYPE> types{{"BSTR", VT_BSTR},  {"short", VT_I2},
-                                                          {"long", VT_I4},    {"int", VT_INT},
-                                                          {"float", VT_R4},   {"double", VT_R8},
-                                                          {"VARIANT_BOOL", VT_BOOL}};
+        static const std::map<std::string, VARTYPE> types{
+            {"BSTR", VT_BSTR}, {"short", VT_I2},  {"long", VT_I4},          {"int", VT_INT},
+            {"float", VT_R4},  {"double", VT_R8}, {"VARIANT_BOOL", VT_BOOL}};
         const auto found = types.find(name);
         if (found == types.end()) {
             Fail("unknown type " + name);

@@ -10,9 +10,10 @@
 // in vtable order (slot 7 first) and makes the calls.
 template <typename I> class TypeLibraryDispatch {
 public:
-    using Accessor = std::variant<HRESULT (I::*)(BSTR*), HRESULT (I::*)(BSTR), HRESULT (I::*)(std::int16_t*),
-                                  HRESULT (I::*)(std::int16_t), HRESULT (I::*)(std::int32_t*),
-                                  HRESULT (I::*)(std::int32_t), HRESULT (I::*)(float*), HRESULT (I::*)(float)>;
+    using Accessor =
+        std::variant<HRESULT (I::*)(BSTR*), HRESULT (I::*)(BSTR), HRESULT (I::*)(std::int16_t*),
+                     HRESULT (I::*)(std::int16_t), HRESULT (I::*)(std::int32_t*),
+                     HRESULT (I::*)(std::int32_t), HRESULT (I::*)(float*), HRESULT (I::*)(float)>;
 
     TypeLibraryDispatch(const TypeLibInterface& face, std::span<const Accessor> accessors)
         : face_(face), accessors_(accessors) {}
@@ -58,11 +59,16 @@ private:
     static std::size_t AccessorIndex(VARTYPE type, InvokeKind kind) {
         const std::size_t setter = kind == InvokeKind::PropertyPut ? 1 : 0;
         switch (type) {
-        case VT_BSTR: return 0 + setter;
-        case VT_I2: return 2 + setter;
-        case VT_I4: return 4 + setter;
-        case VT_R4: return 6 + setter;
-        default: return std::variant_npos;
+        case VT_BSTR:
+            return 0 + setter;
+        case VT_I2:
+            return 2 + setter;
+        case VT_I4:
+            return 4 + setter;
+        case VT_R4:
+            return 6 + setter;
+        default:
+            return std::variant_npos;
         }
     }
 
@@ -103,13 +109,15 @@ private:
         if (params.cArgs != 1 || !params.rgvarg)
             return DISP_E_BADPARAMCOUNT;
         if (params.cNamedArgs > 1 ||
-            (params.cNamedArgs == 1 && (!params.rgdispidNamedArgs || params.rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)))
+            (params.cNamedArgs == 1 &&
+             (!params.rgdispidNamedArgs || params.rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)))
             return DISP_E_PARAMNOTFOUND;
         const Accessor* accessor = AccessorOf(function);
         if (!accessor)
             return DISP_E_MEMBERNOTFOUND;
         Variant value;
-        if (const HRESULT hr = VariantChangeType(&value, &params.rgvarg[0], 0, function.parameters.at(0).type);
+        if (const HRESULT hr =
+                VariantChangeType(&value, &params.rgvarg[0], 0, function.parameters.at(0).type);
             Failed(hr)) {
             if (argumentError)
                 *argumentError = 0;

@@ -43,7 +43,9 @@ HRESULT VariantCopy(VARIANT* destination, const VARIANT* source) {
 
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
 
 // A decimal number in the text, or nothing. Only ASCII digits, sign, '.', and an exponent count.
 std::optional<double> ParseNumber(std::u16string_view text) {
@@ -65,7 +67,8 @@ std::optional<double> ParseNumber(std::u16string_view text) {
         negative = digits.front() == '-';
         digits.remove_prefix(1);
     }
-    if (digits.empty() || !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.'))
+    if (digits.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.'))
         return std::nullopt;
     double value = 0;
     const auto [end, error] =
@@ -78,18 +81,38 @@ std::optional<double> ParseNumber(std::u16string_view text) {
 // The source's value as a double, or an error.
 HRESULT ToDouble(const VARIANT& source, double& value) {
     switch (source.vt) {
-    case VT_EMPTY: value = 0; return S_OK;
-    case VT_I1: value = source.cVal; return S_OK;
-    case VT_UI1: value = source.bVal; return S_OK;
-    case VT_I2: value = source.iVal; return S_OK;
-    case VT_UI2: value = source.uiVal; return S_OK;
+    case VT_EMPTY:
+        value = 0;
+        return S_OK;
+    case VT_I1:
+        value = source.cVal;
+        return S_OK;
+    case VT_UI1:
+        value = source.bVal;
+        return S_OK;
+    case VT_I2:
+        value = source.iVal;
+        return S_OK;
+    case VT_UI2:
+        value = source.uiVal;
+        return S_OK;
     case VT_I4:
-    case VT_INT: value = source.lVal; return S_OK;
+    case VT_INT:
+        value = source.lVal;
+        return S_OK;
     case VT_UI4:
-    case VT_UINT: value = source.ulVal; return S_OK;
-    case VT_R4: value = source.fltVal; return S_OK;
-    case VT_R8: value = source.dblVal; return S_OK;
-    case VT_BOOL: value = source.boolVal ? -1 : 0; return S_OK;
+    case VT_UINT:
+        value = source.ulVal;
+        return S_OK;
+    case VT_R4:
+        value = source.fltVal;
+        return S_OK;
+    case VT_R8:
+        value = source.dblVal;
+        return S_OK;
+    case VT_BOOL:
+        value = source.boolVal ? -1 : 0;
+        return S_OK;
     case VT_BSTR: {
         const std::u16string_view text = BstrView(source.bstrVal);
         if (text == u"True" || text == u"true") {
@@ -106,13 +129,14 @@ HRESULT ToDouble(const VARIANT& source, double& value) {
         value = *number;
         return S_OK;
     }
-    default: return DISP_E_TYPEMISMATCH;
+    default:
+        return DISP_E_TYPEMISMATCH;
     }
 }
 
 template <typename T> HRESULT ToInteger(double value, T& out) {
     const double rounded = std::nearbyint(value); // the default rounding mode: half to even
-    if (rounded < static_cast<double>(std::numeric_limits<T>::min()) ||
+    if (!std::isfinite(rounded) || rounded < static_cast<double>(std::numeric_limits<T>::min()) ||
         rounded > static_cast<double>(std::numeric_limits<T>::max()))
         return DISP_E_OVERFLOW;
     out = static_cast<T>(rounded);
@@ -158,22 +182,39 @@ HRESULT VariantChangeType(VARIANT* destination, const VARIANT* source, std::uint
             return hr;
         HRESULT hr = S_OK;
         switch (type) {
-        case VT_I1: hr = ToInteger(value, result.cVal); break;
-        case VT_UI1: hr = ToInteger(value, result.bVal); break;
-        case VT_I2: hr = ToInteger(value, result.iVal); break;
-        case VT_UI2: hr = ToInteger(value, result.uiVal); break;
+        case VT_I1:
+            hr = ToInteger(value, result.cVal);
+            break;
+        case VT_UI1:
+            hr = ToInteger(value, result.bVal);
+            break;
+        case VT_I2:
+            hr = ToInteger(value, result.iVal);
+            break;
+        case VT_UI2:
+            hr = ToInteger(value, result.uiVal);
+            break;
         case VT_I4:
-        case VT_INT: hr = ToInteger(value, result.lVal); break;
+        case VT_INT:
+            hr = ToInteger(value, result.lVal);
+            break;
         case VT_UI4:
-        case VT_UINT: hr = ToInteger(value, result.ulVal); break;
+        case VT_UINT:
+            hr = ToInteger(value, result.ulVal);
+            break;
         case VT_R4:
             if (std::fabs(value) > std::numeric_limits<float>::max())
                 return DISP_E_OVERFLOW;
             result.fltVal = static_cast<float>(value);
             break;
-        case VT_R8: result.dblVal = value; break;
-        case VT_BOOL: result.boolVal = value != 0 ? VARIANT_TRUE : VARIANT_FALSE; break;
-        default: return DISP_E_BADVARTYPE;
+        case VT_R8:
+            result.dblVal = value;
+            break;
+        case VT_BOOL:
+            result.boolVal = value != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+            break;
+        default:
+            return DISP_E_BADVARTYPE;
         }
         if (Failed(hr))
             return hr;

@@ -22,9 +22,11 @@ std::string Lower(std::string_view text) {
 
 // The path with the root's long name and without surrounding or doubled backslashes.
 std::string Normalise(std::string_view key) {
-    static const std::pair<std::string_view, std::string_view> roots[] = {
-        {"hkcr", "HKEY_CLASSES_ROOT"}, {"hkcu", "HKEY_CURRENT_USER"}, {"hklm", "HKEY_LOCAL_MACHINE"},
-        {"hku", "HKEY_USERS"},         {"hkcc", "HKEY_CURRENT_CONFIG"}};
+    static const std::pair<std::string_view, std::string_view> roots[] = {{"hkcr", "HKEY_CLASSES_ROOT"},
+                                                                          {"hkcu", "HKEY_CURRENT_USER"},
+                                                                          {"hklm", "HKEY_LOCAL_MACHINE"},
+                                                                          {"hku", "HKEY_USERS"},
+                                                                          {"hkcc", "HKEY_CURRENT_CONFIG"}};
     std::string path;
     std::size_t start = 0;
     while (start <= key.size()) {
@@ -237,9 +239,13 @@ Registry::Key& Registry::Create(std::string_view key) {
     return entry;
 }
 
-void Registry::CreateKey(std::string_view key) { Create(key); }
+void Registry::CreateKey(std::string_view key) {
+    Create(key);
+}
 
-bool Registry::KeyExists(std::string_view key) const { return Find(key) != nullptr; }
+bool Registry::KeyExists(std::string_view key) const {
+    return Find(key) != nullptr;
+}
 
 std::vector<std::string> Registry::SubKeys(std::string_view key) const {
     std::vector<std::string> names;
@@ -300,7 +306,8 @@ bool Registry::DeleteValue(std::string_view key, std::string_view name) {
     if (!entry)
         return false;
     const std::string lowerName = Lower(name);
-    return std::erase_if(entry->values, [&](const Value& value) { return Lower(value.name) == lowerName; }) > 0;
+    return std::erase_if(entry->values, [&](const Value& value) { return Lower(value.name) == lowerName; }) >
+           0;
 }
 
 std::vector<Registry::Entry> Registry::Entries() const {

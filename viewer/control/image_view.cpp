@@ -40,7 +40,9 @@ template <typename T> HRESULT CopyValue(T value, T* out) {
     return S_OK;
 }
 
-IUnknown* AsUnknown(IUnknown* face) { return face; }
+IUnknown* AsUnknown(IUnknown* face) {
+    return face;
+}
 
 } // namespace
 
@@ -92,31 +94,43 @@ HRESULT ImageView::GetIDsOfNames(REFIID, LPOLESTR* names, std::uint32_t count, L
     return IdsOfNames(dispatch->Interface(), names, count, ids);
 }
 
-HRESULT ImageView::Invoke(DISPID member, REFIID, LCID, std::uint16_t flags, DISPPARAMS* params, VARIANT* result,
-                          void*, std::uint32_t* argumentError) {
+HRESULT ImageView::Invoke(DISPID member, REFIID, LCID, std::uint16_t flags, DISPPARAMS* params,
+                          VARIANT* result, void*, std::uint32_t* argumentError) {
     const auto* dispatch = ImageViewDispatch();
     if (!dispatch)
         return TYPE_E_CANTLOADLIBRARY;
     return dispatch->Invoke(this, member, flags, params, result, argumentError);
 }
 
-HRESULT ImageView::get_ServerAddress(BSTR* pVal) { return CopyString(view_.properties().serverAddress, pVal); }
-HRESULT ImageView::put_ServerAddress(BSTR newVal) { return StoreString(view_.properties().serverAddress, newVal); }
-HRESULT ImageView::get_ServerPort(std::int16_t* pVal) { return CopyValue(view_.properties().serverPort, pVal); }
+HRESULT ImageView::get_ServerAddress(BSTR* pVal) {
+    return CopyString(view_.properties().serverAddress, pVal);
+}
+HRESULT ImageView::put_ServerAddress(BSTR newVal) {
+    return StoreString(view_.properties().serverAddress, newVal);
+}
+HRESULT ImageView::get_ServerPort(std::int16_t* pVal) {
+    return CopyValue(view_.properties().serverPort, pVal);
+}
 HRESULT ImageView::put_ServerPort(std::int16_t newVal) {
     view_.properties().serverPort = newVal;
     return S_OK;
 }
-HRESULT ImageView::get_MulticastAddress(BSTR* pVal) { return CopyString(view_.properties().multicastAddress, pVal); }
+HRESULT ImageView::get_MulticastAddress(BSTR* pVal) {
+    return CopyString(view_.properties().multicastAddress, pVal);
+}
 HRESULT ImageView::put_MulticastAddress(BSTR newVal) {
     return StoreString(view_.properties().multicastAddress, newVal);
 }
-HRESULT ImageView::get_RecvPort(std::int16_t* pVal) { return CopyValue(view_.properties().recvPort, pVal); }
+HRESULT ImageView::get_RecvPort(std::int16_t* pVal) {
+    return CopyValue(view_.properties().recvPort, pVal);
+}
 HRESULT ImageView::put_RecvPort(std::int16_t newVal) {
     view_.properties().recvPort = newVal;
     return S_OK;
 }
-HRESULT ImageView::get_FPSAverage(std::int32_t* pVal) { return CopyValue(view_.fpsAverage(), pVal); }
+HRESULT ImageView::get_FPSAverage(std::int32_t* pVal) {
+    return CopyValue(view_.fpsAverage(), pVal);
+}
 
 // 0 or a negative count is held as given and leaves the rings empty, so the rates read 0.0 until a
 // positive count is set. A count past kLargestFpsAverage is refused: a page must not make the
@@ -126,12 +140,16 @@ HRESULT ImageView::put_FPSAverage(std::int32_t newVal) {
         return E_INVALIDARG;
     return view_.SetFPSAverage(newVal) ? S_OK : E_OUTOFMEMORY;
 }
-HRESULT ImageView::get_DebugMode(std::int16_t* pVal) { return CopyValue(view_.properties().debugMode, pVal); }
+HRESULT ImageView::get_DebugMode(std::int16_t* pVal) {
+    return CopyValue(view_.properties().debugMode, pVal);
+}
 HRESULT ImageView::put_DebugMode(std::int16_t newVal) {
     view_.properties().debugMode = newVal;
     return S_OK;
 }
-HRESULT ImageView::get_DrawArea(float* pVal) { return CopyValue(view_.properties().drawArea, pVal); }
+HRESULT ImageView::get_DrawArea(float* pVal) {
+    return CopyValue(view_.properties().drawArea, pVal);
+}
 HRESULT ImageView::put_DrawArea(float newVal) {
     view_.properties().drawArea = newVal;
     return S_OK;

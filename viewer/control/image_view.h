@@ -35,16 +35,19 @@ public:
     explicit ImageView(IUnknown* outer);
 
     // IUnknown: answered by the controlling unknown.
-    HRESULT QueryInterface(REFIID iid, void** out) override { return Controlling()->QueryInterface(iid, out); }
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        return Controlling()->QueryInterface(iid, out);
+    }
     ULONG AddRef() override { return Controlling()->AddRef(); }
     ULONG Release() override { return Controlling()->Release(); }
 
     // IDispatch, from the type library.
     HRESULT GetTypeInfoCount(std::uint32_t* count) override;
     HRESULT GetTypeInfo(std::uint32_t index, LCID locale, ITypeInfo** info) override;
-    HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, std::uint32_t count, LCID locale, DISPID* ids) override;
-    HRESULT Invoke(DISPID member, REFIID iid, LCID locale, std::uint16_t flags, DISPPARAMS* params, VARIANT* result,
-                   void* exception, std::uint32_t* argumentError) override;
+    HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, std::uint32_t count, LCID locale,
+                          DISPID* ids) override;
+    HRESULT Invoke(DISPID member, REFIID iid, LCID locale, std::uint16_t flags, DISPPARAMS* params,
+                   VARIANT* result, void* exception, std::uint32_t* argumentError) override;
 
     // IImageView
     HRESULT get_ServerAddress(BSTR* pVal) override;

@@ -12,11 +12,11 @@ using Dispatch = TypeLibraryDispatch<IImageView>;
 
 // IImageView's methods in vtable order; the type library says which is which.
 const Dispatch::Accessor kAccessors[] = {
-    &IImageView::get_ServerAddress,    &IImageView::put_ServerAddress, &IImageView::get_ServerPort,
-    &IImageView::put_ServerPort,       &IImageView::get_MulticastAddress,
-    &IImageView::put_MulticastAddress, &IImageView::get_RecvPort,      &IImageView::put_RecvPort,
-    &IImageView::get_FPSAverage,       &IImageView::put_FPSAverage,    &IImageView::get_DebugMode,
-    &IImageView::put_DebugMode,        &IImageView::get_DrawArea,      &IImageView::put_DrawArea,
+    &IImageView::get_ServerAddress, &IImageView::put_ServerAddress,    &IImageView::get_ServerPort,
+    &IImageView::put_ServerPort,    &IImageView::get_MulticastAddress, &IImageView::put_MulticastAddress,
+    &IImageView::get_RecvPort,      &IImageView::put_RecvPort,         &IImageView::get_FPSAverage,
+    &IImageView::put_FPSAverage,    &IImageView::get_DebugMode,        &IImageView::put_DebugMode,
+    &IImageView::get_DrawArea,      &IImageView::put_DrawArea,
 };
 
 std::optional<Dispatch> MakeDispatch() {

@@ -114,19 +114,41 @@ HRESULT ImageView::GetWindow(HWND* window) {
     return *window ? S_OK : E_FAIL;
 }
 
-HRESULT ImageView::ContextSensitiveHelp(bool) { return E_NOTIMPL; }
-HRESULT ImageView::ReactivateAndUndo() { return E_NOTIMPL; }
+HRESULT ImageView::ContextSensitiveHelp(bool) {
+    return E_NOTIMPL;
+}
+HRESULT ImageView::ReactivateAndUndo() {
+    return E_NOTIMPL;
+}
 // A windowed control gets its messages through its window, never from the container.
-HRESULT ImageView::OnWindowMessage(UINT, WPARAM, LPARAM, LRESULT*) { return S_FALSE; }
-HRESULT ImageView::TranslateAccelerator(const void*) { return S_FALSE; }
-HRESULT ImageView::OnFrameWindowActivate(bool) { return S_OK; }
-HRESULT ImageView::OnDocWindowActivate(bool) { return S_OK; }
-HRESULT ImageView::EnableModeless(bool) { return S_OK; }
-HRESULT ImageView::OnMnemonic(const void*) { return E_NOTIMPL; }
-HRESULT ImageView::OnAmbientPropertyChange(std::int32_t) { return S_OK; }
-HRESULT ImageView::FreezeEvents(bool) { return S_OK; }
+HRESULT ImageView::OnWindowMessage(UINT, WPARAM, LPARAM, LRESULT*) {
+    return S_FALSE;
+}
+HRESULT ImageView::TranslateAccelerator(const void*) {
+    return S_FALSE;
+}
+HRESULT ImageView::OnFrameWindowActivate(bool) {
+    return S_OK;
+}
+HRESULT ImageView::OnDocWindowActivate(bool) {
+    return S_OK;
+}
+HRESULT ImageView::EnableModeless(bool) {
+    return S_OK;
+}
+HRESULT ImageView::OnMnemonic(const void*) {
+    return E_NOTIMPL;
+}
+HRESULT ImageView::OnAmbientPropertyChange(std::int32_t) {
+    return S_OK;
+}
+HRESULT ImageView::FreezeEvents(bool) {
+    return S_OK;
+}
 
-HRESULT ImageView::GetUserClassID(CLSID* clsid) { return GetClassID(clsid); }
+HRESULT ImageView::GetUserClassID(CLSID* clsid) {
+    return GetClassID(clsid);
+}
 
 HRESULT ImageView::SetExtent(DWORD aspect, const SIZEL* size) {
     if (aspect != DVASPECT_CONTENT)
@@ -196,8 +218,8 @@ HRESULT ImageView::QueryHitPoint(DWORD aspect, const RECT* bounds, POINT locatio
         return DV_E_DVASPECT;
     if (!bounds || !hitResult)
         return E_POINTER;
-    const bool inside = location.x >= bounds->left && location.x < bounds->right && location.y >= bounds->top &&
-                        location.y < bounds->bottom;
+    const bool inside = location.x >= bounds->left && location.x < bounds->right &&
+                        location.y >= bounds->top && location.y < bounds->bottom;
     *hitResult = inside ? HITRESULT_HIT : HITRESULT_OUTSIDE;
     return S_OK;
 }

@@ -7,10 +7,13 @@ namespace {
 
 // The property map after _cx and _cy: each property's persisted name is its dispid's.
 constexpr const char16_t* kPropertyNames[kPersistedProperties] = {
-    u"ServerAddress", u"ServerPort", u"MulticastAddress", u"RecvPort", u"FPSAverage", u"DebugMode", u"DrawArea",
+    u"ServerAddress", u"ServerPort", u"MulticastAddress", u"RecvPort",
+    u"FPSAverage",    u"DebugMode",  u"DrawArea",
 };
 
-DISPID DispidAt(std::size_t index) { return static_cast<DISPID>(index + 1); }
+DISPID DispidAt(std::size_t index) {
+    return static_cast<DISPID>(index + 1);
+}
 
 } // namespace
 
@@ -32,9 +35,13 @@ HRESULT ImageView::GetClassID(CLSID* clsid) {
     return S_OK;
 }
 
-HRESULT ImageView::IsDirty() { return dirty_ ? S_OK : S_FALSE; }
+HRESULT ImageView::IsDirty() {
+    return dirty_ ? S_OK : S_FALSE;
+}
 
-HRESULT ImageView::InitNew() { return S_OK; }
+HRESULT ImageView::InitNew() {
+    return S_OK;
+}
 
 // The whole stream is read and every value converted to its property's type before anything is
 // set, so a stream that fails leaves the control as it was.

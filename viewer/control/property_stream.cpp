@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 
 namespace viewer {
 
@@ -87,9 +87,12 @@ HRESULT WriteVariant(IStream* stream, const VARIANT& value) {
     if (const HRESULT hr = WriteNumber(stream, value.vt); Failed(hr))
         return hr;
     switch (value.vt) {
-    case VT_I2: return WriteNumber(stream, value.iVal);
-    case VT_I4: return WriteNumber(stream, value.lVal);
-    case VT_R4: return WriteNumber(stream, value.fltVal);
+    case VT_I2:
+        return WriteNumber(stream, value.iVal);
+    case VT_I4:
+        return WriteNumber(stream, value.lVal);
+    case VT_R4:
+        return WriteNumber(stream, value.fltVal);
     case VT_BSTR: {
         if (!value.bstrVal)
             return WriteNumber(stream, std::uint32_t{0});
@@ -101,7 +104,8 @@ HRESULT WriteVariant(IStream* stream, const VARIANT& value) {
         const HRESULT hr = stream->Write(value.bstrVal, bytes + 2, &written);
         return Failed(hr) ? hr : written == bytes + 2 ? S_OK : STG_E_MEDIUMFULL;
     }
-    default: return E_FAIL;
+    default:
+        return E_FAIL;
     }
 }
 
@@ -140,9 +144,15 @@ std::uint64_t PersistedSize(const PersistedState& state) {
     for (const Variant& property : state.properties) {
         size += 2;
         switch (property.vt) {
-        case VT_I2: size += 2; break;
-        case VT_BSTR: size += 4 + (property.bstrVal ? SysStringByteLen(property.bstrVal) + 2 : 0); break;
-        default: size += 4; break;
+        case VT_I2:
+            size += 2;
+            break;
+        case VT_BSTR:
+            size += 4 + (property.bstrVal ? SysStringByteLen(property.bstrVal) + 2 : 0);
+            break;
+        default:
+            size += 4;
+            break;
         }
     }
     return size;

@@ -31,10 +31,16 @@ HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
     return viewer::ImageViewClassFactory()->QueryInterface(iid, out);
 }
 
-HRESULT DllCanUnloadNow() { return ModuleLocks::Count() == 0 ? S_OK : S_FALSE; }
+HRESULT DllCanUnloadNow() {
+    return ModuleLocks::Count() == 0 ? S_OK : S_FALSE;
+}
 
-HRESULT DllRegisterServer() { return viewer::RegisterServer(ModulePath()); }
+HRESULT DllRegisterServer() {
+    return viewer::RegisterServer(ModulePath());
+}
 
-HRESULT DllUnregisterServer() { return viewer::UnregisterServer(ModulePath()); }
+HRESULT DllUnregisterServer() {
+    return viewer::UnregisterServer(ModulePath());
+}
 
 } // extern "C"

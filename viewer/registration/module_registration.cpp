@@ -23,7 +23,9 @@ std::string InterfaceKey(const TypeLibInterface& face) {
     return "HKEY_CLASSES_ROOT\\Interface\\" + GuidToRegistryString(face.iid);
 }
 
-bool PathFits(std::string_view modulePath) { return Utf8ToUtf16(modulePath).size() < kMaxPath; }
+bool PathFits(std::string_view modulePath) {
+    return Utf8ToUtf16(modulePath).size() < kMaxPath;
+}
 
 // Loads the registry, lets `change` edit it, saves it; the first failure of the three.
 template <typename Change> HRESULT EditRegistry(Change change) {
@@ -57,14 +59,14 @@ void RegisterTypeLibrary(win32::Registry& registry, const TypeLibrary& library, 
     registry.SetString(version, "", Utf16ToUtf8(Cp932ToUtf16(library.helpString)));
     registry.SetString(version + "\\FLAGS", "", "0");
     registry.SetString(version + '\\' + locale + "\\linux", "", modulePath);
-    registry.SetString(version + "\\HELPDIR", "",
-                       std::filesystem::path(modulePath).parent_path().string());
+    registry.SetString(version + "\\HELPDIR", "", std::filesystem::path(modulePath).parent_path().string());
     for (const TypeLibInterface& face : library.interfaces) {
         const std::string key = InterfaceKey(face);
         registry.DeleteTree(key);
         registry.SetString(key, "", face.name);
         if (face.oleAutomation)
-            registry.SetString(key + "\\ProxyStubClsid32", "", GuidToRegistryString(CLSID_AutomationMarshaller));
+            registry.SetString(key + "\\ProxyStubClsid32", "",
+                               GuidToRegistryString(CLSID_AutomationMarshaller));
         registry.SetString(key + "\\TypeLib", "", GuidToRegistryString(library.libid));
         registry.SetString(key + "\\TypeLib", "Version", VersionText(library));
     }

@@ -10,9 +10,9 @@
 
 namespace viewer {
 
-constexpr int kTypeLibraryResource = 1;      // type "TYPELIB"
-constexpr int kToolboxBitmapResource = 101;  // type "BITMAP"
-constexpr int kRegistrationResource = 102;   // type "REGISTRY"
+constexpr int kTypeLibraryResource = 1;     // type "TYPELIB"
+constexpr int kToolboxBitmapResource = 101; // type "BITMAP"
+constexpr int kRegistrationResource = 102;  // type "REGISTRY"
 
 // The bytes of a resource; empty when the library has none of that type and id.
 std::span<const std::uint8_t> FindResource(std::string_view type, int id);
@@ -35,7 +35,8 @@ struct VersionRecord {
 };
 
 constexpr VersionRecord kModuleVersion{
-    {1, 0, 0, 10}, {1, 0, 0, 1}, 0, 1200, "T4 Module", "T4 Module", "T4", "T4.DLL", "1, 0, 0, 10", "1, 0, 0, 1",
+    {1, 0, 0, 10}, {1, 0, 0, 1}, 0,        1200,          "T4 Module",
+    "T4 Module",   "T4",         "T4.DLL", "1, 0, 0, 10", "1, 0, 0, 1",
 };
 
 } // namespace viewer

@@ -27,7 +27,7 @@ std::string_view NextWord(std::string_view& rest) {
 } // namespace
 
 std::optional<RegistrationScript> RegistrationScript::Parse(std::string_view script, std::string_view module,
-                                                             std::string* error) {
+                                                            std::string* error) {
     RegistrationScript result;
     std::string root;
     std::istringstream lines{std::string(script)};

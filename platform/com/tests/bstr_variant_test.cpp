@@ -87,6 +87,17 @@ TEST(VariantChangeType, ConvertsParamTextToTheTypeAsked) {
     }
 }
 
+TEST(VariantChangeType, NotANumberIsNoInteger) {
+    for (const float value : {std::nanf(""), INFINITY, -INFINITY}) {
+        Variant source;
+        source.vt = VT_R4;
+        source.fltVal = value;
+        Variant result;
+        EXPECT_EQ(VariantChangeType(&result, &source, 0, VT_I2), DISP_E_OVERFLOW) << value;
+        EXPECT_EQ(VariantChangeType(&result, &source, 0, VT_UI4), DISP_E_OVERFLOW) << value;
+    }
+}
+
 TEST(VariantChangeType, NumbersToTextAndInPlace) {
     Variant number;
     number.vt = VT_R4;

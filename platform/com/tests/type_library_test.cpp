@@ -56,7 +56,8 @@ TEST(TypeLibrary, MalformedTextFailsWithItsLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"library X {", "line 1"},
         {"[uuid(nope)] library X { };", "uuid"},
-        {"[uuid(28A8FB87-7A97-4230-8F14-273387641EEC), version(1.0)]\nlibrary X {\n[uuid(433EE6EB-1A18-444E-BAE6-92D7F1C11C7C)] interface I : IDispatch { "
+        {"[uuid(28A8FB87-7A97-4230-8F14-273387641EEC), version(1.0)]\nlibrary X "
+         "{\n[uuid(433EE6EB-1A18-444E-BAE6-92D7F1C11C7C)] interface I : IDispatch { "
          "[id(1)] HRESULT F([in] widget v); }; };",
          "line 3: unknown type widget"},
         {"[uuid(28A8FB87-7A97-4230-8F14-273387641EEC), version(1.0)] library X { importlib(\"a); };",

@@ -30,7 +30,8 @@ TEST(Registry, ReadsValuesWithEscapesAndFindsKeysWithoutCase) {
     EXPECT_EQ(registry->GetString("HKCR\\CLSID\\{AB}\\InprocServer32", "threadingmodel"), "Apartment");
     EXPECT_FALSE(registry->GetString("HKCR\\CLSID\\{AB}\\InprocServer32", "Flags")) << "not a string";
     EXPECT_TRUE(registry->KeyExists("HKCR\\CLSID")) << "parents of a key exist";
-    EXPECT_EQ(registry->SubKeys("HKCR\\CLSID\\{AB}"), (std::vector<std::string>{"Control", "InprocServer32"}));
+    EXPECT_EQ(registry->SubKeys("HKCR\\CLSID\\{AB}"),
+              (std::vector<std::string>{"Control", "InprocServer32"}));
 
     // What is written reads back the same, the other value type included.
     auto again = Registry::FromText(registry->ToText(), &error);
@@ -49,8 +50,9 @@ TEST(Registry, DeletingKeys) {
     EXPECT_TRUE(registry->KeyExists("HKCR\\CLSID"));
     EXPECT_FALSE(registry->DeleteTree("HKCR\\Missing"));
     EXPECT_TRUE(registry->DeleteValue("HKCR\\T4.ImageView", ""));
-    EXPECT_EQ(registry->Entries(), (std::vector<Registry::Entry>{{"HKEY_CLASSES_ROOT\\CLSID", "", std::nullopt},
-                                                                  {"HKEY_CLASSES_ROOT\\T4.ImageView", "", std::nullopt}}));
+    EXPECT_EQ(registry->Entries(),
+              (std::vector<Registry::Entry>{{"HKEY_CLASSES_ROOT\\CLSID", "", std::nullopt},
+                                            {"HKEY_CLASSES_ROOT\\T4.ImageView", "", std::nullopt}}));
 }
 
 TEST(Registry, MalformedFilesAreRefused) {

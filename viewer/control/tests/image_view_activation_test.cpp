@@ -107,7 +107,8 @@ TEST(ImageViewActivation, ActivatesInPlaceInTheSitesWindowAndDeactivates) {
 
         ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
         EXPECT_EQ(inPlace->GetWindow(&window), E_FAIL);
-        EXPECT_EQ(site.events, (std::vector<std::string>{"activate", "ui activate", "ui deactivate", "deactivate"}));
+        EXPECT_EQ(site.events,
+                  (std::vector<std::string>{"activate", "ui activate", "ui deactivate", "deactivate"}));
 
         // Activated again: a new window, reception restarted with the current properties.
         ASSERT_EQ(object->DoVerb(OLEIVERB_PRIMARY, nullptr, nullptr, nullptr), S_OK);

@@ -6,8 +6,10 @@ namespace {
 
 constexpr IID IID_IPersistStorage{0x0000010A, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 constexpr IID IID_IDataObject{0x0000010E, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-constexpr IID IID_IQuickActivate{0xCF51ED10, 0x62FE, 0x11CF, {0xBF, 0x86, 0x00, 0xA0, 0xC9, 0x03, 0x48, 0x36}};
-constexpr IID IID_IProvideClassInfo{0xB196B283, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+constexpr IID IID_IQuickActivate{
+    0xCF51ED10, 0x62FE, 0x11CF, {0xBF, 0x86, 0x00, 0xA0, 0xC9, 0x03, 0x48, 0x36}};
+constexpr IID IID_IProvideClassInfo{
+    0xB196B283, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 constexpr IID IID_IConnectionPointContainer{
     0xB196B284, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 
@@ -20,10 +22,11 @@ IUnknown* Identity(IUnknown* face) {
 TEST(ImageViewIdentity, AnswersItsInterfacesWithOneIdentity) {
     auto control = NewControl();
     IUnknown* identity = Identity(control.get());
-    for (const IID* iid : {&IID_IImageView, &IID_IDispatch, &IID_IViewObjectEx, &IID_IViewObject2, &IID_IViewObject,
-                           &IID_IOleInPlaceObjectWindowless, &IID_IOleInPlaceObject, &IID_IOleWindow,
-                           &IID_IOleInPlaceActiveObject, &IID_IOleControl, &IID_IOleObject, &IID_IPersistStreamInit,
-                           &IID_IPersist, &IID_IPersistPropertyBag, &IID_IObjectSafety}) {
+    for (const IID* iid :
+         {&IID_IImageView, &IID_IDispatch, &IID_IViewObjectEx, &IID_IViewObject2, &IID_IViewObject,
+          &IID_IOleInPlaceObjectWindowless, &IID_IOleInPlaceObject, &IID_IOleWindow,
+          &IID_IOleInPlaceActiveObject, &IID_IOleControl, &IID_IOleObject, &IID_IPersistStreamInit,
+          &IID_IPersist, &IID_IPersistPropertyBag, &IID_IObjectSafety}) {
         ComPtr<IUnknown> face;
         ASSERT_EQ(control->QueryInterface(*iid, face.outVoid()), S_OK) << GuidToRegistryString(*iid);
         EXPECT_EQ(Identity(face.get()), identity) << GuidToRegistryString(*iid);
@@ -33,8 +36,8 @@ TEST(ImageViewIdentity, AnswersItsInterfacesWithOneIdentity) {
     control->QueryInterface(IID_IPersistStreamInit, streamInit.outVoid());
     EXPECT_EQ(persist.get(), streamInit.get()) << "IPersist is answered with IPersistStreamInit";
 
-    for (const IID* iid : {&IID_IPersistStorage, &IID_IDataObject, &IID_IQuickActivate, &IID_IProvideClassInfo,
-                           &IID_IConnectionPointContainer, &IID_IClassFactory}) {
+    for (const IID* iid : {&IID_IPersistStorage, &IID_IDataObject, &IID_IQuickActivate,
+                           &IID_IProvideClassInfo, &IID_IConnectionPointContainer, &IID_IClassFactory}) {
         void* face = reinterpret_cast<void*>(1);
         EXPECT_EQ(control->QueryInterface(*iid, &face), E_NOINTERFACE) << GuidToRegistryString(*iid);
         EXPECT_EQ(face, nullptr);

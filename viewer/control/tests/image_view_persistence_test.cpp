@@ -78,7 +78,8 @@ TEST(ImageViewStream, RoundTripKeepsEveryPropertyAndTheNullString) {
     const auto bytes = Saved(source.get());
     Bytes nullString;
     nullString.u16(VT_BSTR).u32(0);
-    EXPECT_NE(std::search(bytes.begin(), bytes.end(), nullString.data.begin(), nullString.data.end()), bytes.end());
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), nullString.data.begin(), nullString.data.end()),
+              bytes.end());
 
     auto copy = NewControl();
     ASSERT_EQ(LoadStream(copy.get(), bytes), S_OK);
@@ -103,8 +104,9 @@ TEST(ImageViewStream, BadStreamsFailAndChangeNothing) {
     cases.emplace_back("version 0xFFFFFFFF", DefaultStream(0xFFFFFFFF).data);
     const auto whole = DefaultStream().data;
     for (std::size_t length = 0; length < whole.size(); ++length)
-        cases.emplace_back("truncated to " + std::to_string(length),
-                           std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(length)));
+        cases.emplace_back(
+            "truncated to " + std::to_string(length),
+            std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(length)));
     auto withString = [](std::uint32_t count, std::size_t bytesAfter) {
         Bytes b;
         b.u32(0x0710).u32(1).u32(1).u16(VT_BSTR).u32(count);
@@ -202,13 +204,14 @@ TEST(ImageViewPropertyBag, SaveThenLoadRoundTrip) {
     auto source = ChangedControl();
     ComPtr<IPropertyBag> bag;
     ASSERT_EQ(CreateMemoryPropertyBag(bag.out()), S_OK);
-    ASSERT_EQ(As<IPersistPropertyBag>(source.get(), IID_IPersistPropertyBag)->Save(bag.get(), true, true), S_OK);
+    ASSERT_EQ(As<IPersistPropertyBag>(source.get(), IID_IPersistPropertyBag)->Save(bag.get(), true, true),
+              S_OK);
     std::vector<std::u16string> names;
     for (const auto& [name, value] : MemoryPropertyBagEntries(bag.get()))
         names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::u16string>{u"_cx", u"_cy", u"ServerAddress", u"ServerPort",
-                                                  u"MulticastAddress", u"RecvPort", u"FPSAverage", u"DebugMode",
-                                                  u"DrawArea"}));
+                                                  u"MulticastAddress", u"RecvPort", u"FPSAverage",
+                                                  u"DebugMode", u"DrawArea"}));
     auto copy = NewControl();
     ASSERT_EQ(LoadBag(copy.get(), bag.get()), S_OK);
     EXPECT_EQ(Read(copy.get()), kChanged);

@@ -6,7 +6,8 @@ namespace {
 TEST(ImageViewProperties, DefaultsOfANewControl) {
     auto control = NewControl();
     EXPECT_EQ(Read(control.get()), kDefaults);
-    EXPECT_EQ(static_cast<ImageView*>(control.get())->view().receiverState(), 1) << "shows \"connecting\" first";
+    EXPECT_EQ(static_cast<ImageView*>(control.get())->view().receiverState(), 1)
+        << "shows \"connecting\" first";
 }
 
 TEST(ImageViewProperties, StringGettersHandOutNewCopiesAndKeepNull) {
@@ -49,8 +50,12 @@ TEST(ImageViewProperties, SettersStoreWithoutRangeChecksExceptTheRingLength) {
         std::int32_t value;
         HRESULT result;
         std::int32_t held;
-    } rings[] = {{5, S_OK, 5}, {0, S_OK, 0}, {-3, S_OK, -3}, {kLargestFpsAverage, S_OK, kLargestFpsAverage},
-                 {kLargestFpsAverage + 1, E_INVALIDARG, kLargestFpsAverage}, {INT32_MAX, E_INVALIDARG, kLargestFpsAverage}};
+    } rings[] = {{5, S_OK, 5},
+                 {0, S_OK, 0},
+                 {-3, S_OK, -3},
+                 {kLargestFpsAverage, S_OK, kLargestFpsAverage},
+                 {kLargestFpsAverage + 1, E_INVALIDARG, kLargestFpsAverage},
+                 {INT32_MAX, E_INVALIDARG, kLargestFpsAverage}};
     for (const auto& ring : rings) {
         EXPECT_EQ(control->put_FPSAverage(ring.value), ring.result) << ring.value;
         std::int32_t held = 0;
@@ -92,8 +97,9 @@ TEST(ImageViewProperties, DispatchByNameWithConversions) {
     bad.bstrVal = BstrFromUtf8("loud");
     DISPPARAMS badPut{&bad, &named, 1, 1};
     std::uint32_t argumentError = 99;
-    EXPECT_EQ(control->Invoke(6, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &badPut, nullptr, nullptr, &argumentError),
-              DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(
+        control->Invoke(6, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &badPut, nullptr, nullptr, &argumentError),
+        DISP_E_TYPEMISMATCH);
     EXPECT_EQ(argumentError, 0u);
     EXPECT_EQ(control->Invoke(8, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr),
               DISP_E_MEMBERNOTFOUND);
@@ -127,12 +133,11 @@ TEST(ImageViewProperties, ObjectSafety) {
         HRESULT result;
         std::uint32_t enabledAfter;
     } steps[] = {
-        {IID_IDispatch, 3, 1, S_OK, 1},          // caller only
+        {IID_IDispatch, 3, 1, S_OK, 1},           // caller only
         {IID_IPersistPropertyBag, 2, 2, S_OK, 3}, // data added; the caller bit outside the mask stays
-        {IID_IDispatch, 1, 0, S_OK, 2},          // caller cleared
-        {IID_IDispatch, 4, 4, E_FAIL, 2},        // an unknown bit is refused
-        {IID_IDispatch, 7, 3, E_FAIL, 2},
-        {IID_IStream, 3, 3, E_NOINTERFACE, 2},
+        {IID_IDispatch, 1, 0, S_OK, 2},           // caller cleared
+        {IID_IDispatch, 4, 4, E_FAIL, 2},         // an unknown bit is refused
+        {IID_IDispatch, 7, 3, E_FAIL, 2},         {IID_IStream, 3, 3, E_NOINTERFACE, 2},
     };
     for (const auto& step : steps) {
         EXPECT_EQ(safety->SetInterfaceSafetyOptions(step.iid, step.mask, step.options), step.result);

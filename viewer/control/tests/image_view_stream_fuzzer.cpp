@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ComPtr<IPersistStreamInit> control;
-    if (Failed(ObjectRoot::CreateInstance<viewer::ImageView>(nullptr, IID_IPersistStreamInit, control.outVoid())))
+    if (Failed(ObjectRoot::CreateInstance<viewer::ImageView>(nullptr, IID_IPersistStreamInit,
+                                                             control.outVoid())))
         return 0;
     ComPtr<IStream> stream;
     if (Failed(CreateMemoryStream(std::vector<std::uint8_t>(data, data + size), stream.out())))

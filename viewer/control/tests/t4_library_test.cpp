@@ -44,7 +44,8 @@ protected:
 };
 
 TEST_F(T4Library, ExportsOnlyTheServerFunctions) {
-    EXPECT_EQ(::dlsym(module_, "_ZN6viewer14RegisterServerESt17basic_string_viewIcSt11char_traitsIcEE"), nullptr);
+    EXPECT_EQ(::dlsym(module_, "_ZN6viewer14RegisterServerESt17basic_string_viewIcSt11char_traitsIcEE"),
+              nullptr);
     EXPECT_EQ(::dlsym(module_, "SysAllocString"), nullptr);
 }
 
@@ -80,7 +81,9 @@ TEST_F(T4Library, RegisterCreateThroughTheRegistryUnregister) {
     auto registry = win32::Registry::Load(registry_);
     ASSERT_TRUE(registry);
     const std::string path = std::filesystem::canonical(LibraryPath()).string();
-    EXPECT_EQ(std::filesystem::canonical(*registry->GetString(std::string(kClassKey) + "\\InprocServer32", "")), path);
+    EXPECT_EQ(
+        std::filesystem::canonical(*registry->GetString(std::string(kClassKey) + "\\InprocServer32", "")),
+        path);
     EXPECT_TRUE(std::filesystem::path(*registry->GetString(std::string(kClassKey) + "\\InprocServer32", ""))
                     .is_absolute());
 

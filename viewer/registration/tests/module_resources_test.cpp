@@ -15,7 +15,8 @@ TEST(ModuleResources, TypeLibraryDescribesIImageView) {
     EXPECT_EQ(library->majorVersion, 1);
     EXPECT_EQ(library->minorVersion, 0);
     EXPECT_EQ(library->locale, 0x409u);
-    EXPECT_EQ(library->helpString, "T4 1.0 \xC0\xB2\xCC\xDF \xD7\xB2\xCC\xDE\xD7\xD8") << "code page 932 bytes";
+    EXPECT_EQ(library->helpString, "T4 1.0 \xC0\xB2\xCC\xDF \xD7\xB2\xCC\xDE\xD7\xD8")
+        << "code page 932 bytes";
     EXPECT_EQ(library->imports, std::vector<std::string>{"stdole2.tlb"});
 
     ASSERT_EQ(library->coclasses.size(), 1u);

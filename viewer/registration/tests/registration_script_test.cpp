@@ -4,8 +4,8 @@
 #include "viewer/registration/registration_script.h"
 
 #include <cstdlib>
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace win32 {
 void PrintTo(const Registry::Entry& entry, std::ostream* out) {
@@ -89,7 +89,8 @@ TEST(RegistrationScript, WritesExactlyTheTableAndUnregisterLeavesOthers) {
     win32::Registry registry = Preexisting();
     script->Register(registry);
     std::vector<Entry> expected = ControlTable();
-    expected.push_back({"HKEY_CLASSES_ROOT\\CLSID\\{00000000-1111-2222-3333-444444444444}", "", "Other Class"});
+    expected.push_back(
+        {"HKEY_CLASSES_ROOT\\CLSID\\{00000000-1111-2222-3333-444444444444}", "", "Other Class"});
     EXPECT_EQ(registry.Entries(), Sorted(expected)) << "the class key is written afresh";
 
     script->Register(registry);
@@ -97,9 +98,9 @@ TEST(RegistrationScript, WritesExactlyTheTableAndUnregisterLeavesOthers) {
 
     script->Unregister(registry);
     EXPECT_EQ(registry.Entries(),
-              (std::vector<Entry>{{"HKEY_CLASSES_ROOT\\CLSID", "", std::nullopt},
-                                  {"HKEY_CLASSES_ROOT\\CLSID\\{00000000-1111-2222-3333-444444444444}", "",
-                                   "Other Class"}}));
+              (std::vector<Entry>{
+                  {"HKEY_CLASSES_ROOT\\CLSID", "", std::nullopt},
+                  {"HKEY_CLASSES_ROOT\\CLSID\\{00000000-1111-2222-3333-444444444444}", "", "Other Class"}}));
 
     win32::Registry empty;
     script->Register(empty);
