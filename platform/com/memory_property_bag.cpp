@@ -1,6 +1,6 @@
 #include "platform/com/property_bag.h"
+#include "platform/com/simple_object.h"
 
-#include <atomic>
 #include <memory>
 #include <new>
 
@@ -19,26 +19,8 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
-class MemoryPropertyBag final : public IPropertyBag {
+class MemoryPropertyBag final : public SimpleObject<IPropertyBag, IID_IPropertyBag> {
 public:
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (!(iid == IID_IUnknown) && !(iid == IID_IPropertyBag))
-            return E_NOINTERFACE;
-        *out = static_cast<IPropertyBag*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override {
-        const ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
     HRESULT Read(LPCOLESTR name, VARIANT* value, IErrorLog*) override {
         if (!name || !value)
             return E_POINTER;
@@ -76,7 +58,7 @@ private:
         std::unique_ptr<Variant> value;
     };
 
-    ~MemoryPropertyBag() = default;
+    ~MemoryPropertyBag() override = default;
 
     Entry* Find(std::u16string_view name) {
         for (Entry& entry : entries_)
@@ -86,7 +68,6 @@ private:
     }
 
     std::vector<Entry> entries_;
-    std::atomic<ULONG> references_{0};
 };
 
 } // namespace

@@ -1,7 +1,7 @@
+#include "platform/com/simple_object.h"
 #include "platform/com/stream.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -10,27 +10,9 @@ namespace {
 // Streams larger than this are refused, so a hostile seek cannot make a write allocate without bound.
 constexpr std::uint64_t kLargestStream = std::uint64_t{1} << 30;
 
-class MemoryStream final : public IStream {
+class MemoryStream final : public SimpleObject<IStream, IID_IStream> {
 public:
     explicit MemoryStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (!(iid == IID_IUnknown) && !(iid == IID_IStream))
-            return E_NOINTERFACE;
-        *out = static_cast<IStream*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override {
-        const ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT Read(void* buffer, ULONG size, ULONG* read) override {
         if (!buffer && size)
@@ -93,11 +75,10 @@ public:
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
 private:
-    ~MemoryStream() = default;
+    ~MemoryStream() override = default;
 
     std::vector<std::uint8_t> bytes_;
     std::uint64_t position_ = 0;
-    std::atomic<ULONG> references_{0};
 };
 
 } // namespace

@@ -1,31 +1,14 @@
 #include "platform/com/type_info.h"
 
-#include <atomic>
+#include "platform/com/simple_object.h"
+
 #include <new>
 
 namespace {
 
-class TypeInfo final : public ITypeInfo {
+class TypeInfo final : public SimpleObject<ITypeInfo, IID_ITypeInfo> {
 public:
     explicit TypeInfo(const TypeLibInterface& face) : face_(face) {}
-
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (!(iid == IID_IUnknown) && !(iid == IID_ITypeInfo))
-            return E_NOINTERFACE;
-        *out = static_cast<ITypeInfo*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override {
-        const ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT GetGuid(GUID* guid) override {
         if (!guid)
@@ -58,7 +41,7 @@ public:
     }
 
 private:
-    ~TypeInfo() = default;
+    ~TypeInfo() override = default;
 
     const TypeLibFunction* FindAny(DISPID member) const {
         for (const TypeLibFunction& function : face_.functions)
@@ -68,7 +51,6 @@ private:
     }
 
     const TypeLibInterface& face_;
-    std::atomic<ULONG> references_{0};
 };
 
 } // namespace

@@ -39,8 +39,29 @@ template <typename Change> HRESULT EditRegistry(Change change) {
     return hr;
 }
 
-std::optional<RegistrationScript> ModuleScript(std::string_view modulePath) {
-    return RegistrationScript::Parse(ResourceText("REGISTRY", kRegistrationResource), modulePath);
+enum class Mode { Register, Unregister };
+
+// The registration script's entries, then the type library's, in one edit of the registry.
+HRESULT RunRegistration(std::string_view modulePath, Mode mode) {
+    if (!PathFits(modulePath))
+        return E_NOT_SUFFICIENT_BUFFER;
+    const auto script =
+        RegistrationScript::Parse(ResourceText("REGISTRY", kRegistrationResource), modulePath);
+    if (!script)
+        return E_UNEXPECTED;
+    return EditRegistry([&](win32::Registry& registry) {
+        const TypeLibrary* library = ModuleTypeLibrary();
+        if (mode == Mode::Register) {
+            script->Register(registry);
+            if (library)
+                RegisterTypeLibrary(registry, *library, modulePath);
+        } else {
+            script->Unregister(registry);
+            if (library)
+                UnregisterTypeLibrary(registry, *library);
+        }
+        return library ? S_OK : TYPE_E_INVDATAREAD;
+    });
 }
 
 } // namespace
@@ -80,35 +101,11 @@ void UnregisterTypeLibrary(win32::Registry& registry, const TypeLibrary& library
 }
 
 HRESULT RegisterServer(std::string_view modulePath) {
-    if (!PathFits(modulePath))
-        return E_NOT_SUFFICIENT_BUFFER;
-    const auto script = ModuleScript(modulePath);
-    if (!script)
-        return E_UNEXPECTED;
-    return EditRegistry([&](win32::Registry& registry) {
-        script->Register(registry);
-        const TypeLibrary* library = ModuleTypeLibrary();
-        if (!library)
-            return TYPE_E_INVDATAREAD;
-        RegisterTypeLibrary(registry, *library, modulePath);
-        return S_OK;
-    });
+    return RunRegistration(modulePath, Mode::Register);
 }
 
 HRESULT UnregisterServer(std::string_view modulePath) {
-    if (!PathFits(modulePath))
-        return E_NOT_SUFFICIENT_BUFFER;
-    const auto script = ModuleScript(modulePath);
-    if (!script)
-        return E_UNEXPECTED;
-    return EditRegistry([&](win32::Registry& registry) {
-        script->Unregister(registry);
-        const TypeLibrary* library = ModuleTypeLibrary();
-        if (!library)
-            return TYPE_E_INVDATAREAD;
-        UnregisterTypeLibrary(registry, *library);
-        return S_OK;
-    });
+    return RunRegistration(modulePath, Mode::Unregister);
 }
 
 } // namespace viewer
