@@ -2,11 +2,49 @@
 #include "sim/ftp_server.h"
 #include "sim/image/image_server.h"
 #include "sim/simulated_device.h"
+#include "sim/termination.h"
 #include "sim/update_files_maker.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 #include <memory>
+
+namespace {
+
+// Runs the device until a termination signal; its objects are gone when this returns.
+int RunDevice(const vxsim::DeviceOptions& options) {
+    vxsim::SimulatedDevice device(options.identity, options.faults, options.stateFile);
+    vxsim::FtpServer ftp(options, device);
+    QString error;
+    if (!ftp.listen(&error)) {
+        std::fprintf(stderr, "vxdevice: cannot listen for FTP on port %d: %s\n", options.ftpPort,
+                     qPrintable(error));
+        return 1;
+    }
+    std::unique_ptr<vxsim::ImageServer> images;
+    if (options.imagePort) {
+        auto source = options.jpegDir.isEmpty() ? vxsim::MakePatternSource(options.pattern)
+                                                : vxsim::MakeJpegFolderSource(options.jpegDir, &error);
+        if (!source) {
+            std::fprintf(stderr, "vxdevice: %s\n", qPrintable(error));
+            return 1;
+        }
+        images = std::make_unique<vxsim::ImageServer>(options, std::move(source));
+        if (!images->start(&error)) {
+            std::fprintf(stderr, "vxdevice: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    // The ports reach the state file last: a reader that finds them finds the device listening.
+    device.setPorts(ftp.port(), images ? images->port() : 0);
+    std::printf("vxdevice: FTP on %s:%d, images on %d\n", qPrintable(options.listenAddress.toString()),
+                ftp.port(), images ? images->port() : 0);
+    std::fflush(stdout);
+    vxsim::QuitEventLoopOnTermination();
+    return QCoreApplication::exec();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -22,33 +60,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-
-    vxsim::SimulatedDevice device(options->identity, options->faults, options->stateFile);
-    vxsim::FtpServer ftp(*options, device);
-    QString error;
-    if (!ftp.listen(&error)) {
-        std::fprintf(stderr, "vxdevice: cannot listen for FTP on port %d: %s\n", options->ftpPort,
-                     qPrintable(error));
-        return 1;
-    }
-    std::unique_ptr<vxsim::ImageServer> images;
-    if (options->imagePort) {
-        auto source = options->jpegDir.isEmpty() ? vxsim::MakePatternSource(options->pattern)
-                                                 : vxsim::MakeJpegFolderSource(options->jpegDir, &error);
-        if (!source) {
-            std::fprintf(stderr, "vxdevice: %s\n", qPrintable(error));
-            return 1;
-        }
-        images = std::make_unique<vxsim::ImageServer>(*options, std::move(source));
-        if (!images->start(&error)) {
-            std::fprintf(stderr, "vxdevice: %s\n", qPrintable(error));
-            return 1;
-        }
-    }
-    // The ports reach the state file last: a reader that finds them finds the device listening.
-    device.setPorts(ftp.port(), images ? images->port() : 0);
-    std::printf("vxdevice: FTP on %s:%d, images on %d\n", qPrintable(options->listenAddress.toString()),
-                ftp.port(), images ? images->port() : 0);
-    std::fflush(stdout);
-    return app.exec();
+    exitCode = RunDevice(*options);
+    // Sockets handed to deleteLater while the device ran.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return exitCode;
 }
