@@ -1,13 +1,13 @@
-# vx_add_test(NAME name LABELS label... SOURCES file... LIBS lib... [ENV VAR=VALUE...])
-# One GoogleTest program; each of its cases becomes a ctest test carrying the labels.
+# vx_add_test(NAME name LABELS label... SOURCES file... LIBS lib...)
+# One GoogleTest program; each of its cases becomes a ctest test carrying the labels. Its main()
+# (tests/support/test_main.cpp) sets QT_QPA_PLATFORM=offscreen, VX_BIN_DIR and VX_SOURCE_DIR.
 function(vx_add_test)
-  cmake_parse_arguments(T "" "NAME" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(env "QT_QPA_PLATFORM=offscreen;VX_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VX_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${T_ENV})
+  cmake_parse_arguments(T "" "NAME" "LABELS;SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES} $<TARGET_OBJECTS:vx_test_main>)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT 300)
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
 endfunction()
 
 # vx_add_fuzzer(NAME name SOURCES file... LIBS lib... [SECONDS n])
