@@ -1,6 +1,7 @@
 // t4host as a user runs it: register the built library, then show a page whose object tag points
 // the control at the simulated device's image server; the snapshot is the served frame.
 
+#include "host/tests/page_server.h"
 #include "platform/win32/registry.h"
 #include "tests/support/child_process.h"
 #include "tests/support/netns.h"
@@ -31,7 +32,18 @@ QImage Reference(const std::vector<std::uint8_t>& jpeg) {
     return image;
 }
 
-TEST(T4HostAgainstDevice, RegistersThenShowsTheServedFrame) {
+std::string Page(int port) {
+    // A port above 32767 is written as the short with the same 16 bits, as ServerPort holds it.
+    return "<html><body><h1>VX-T4</h1>\n"
+           "<OBJECT ID=\"T4\" CLASSID=\"CLSID:8B0BF413-D973-4498-87AD-C5B2E44D7095\" WIDTH=64 HEIGHT=48>\n"
+           "<PARAM NAME=\"ServerAddress\" VALUE=\"127.0.0.1\">\n"
+           "<PARAM NAME=\"ServerPort\" VALUE=\"" +
+           std::to_string(static_cast<std::int16_t>(port)) +
+           "\">\n"
+           "</OBJECT></body></html>\n";
+}
+
+TEST(T4HostAgainstDevice, RegistersThenShowsTheServedFrameFromAFileAndOverHttp) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     vxtest::ScratchDir scratch;
     const std::string registry = (scratch / "registry.reg").string();
@@ -51,25 +63,22 @@ TEST(T4HostAgainstDevice, RegistersThenShowsTheServedFrame) {
     ASSERT_EQ(vxtest::RunAndWait({t4host, "--register", Library()}), 0);
     ASSERT_TRUE(win32::Registry::Load(registry)->KeyExists("HKCR\\T4.ImageView"));
 
-    // A port above 32767 is written as the short with the same 16 bits, as ServerPort holds it.
-    const int port = static_cast<std::int16_t>(device.imagePort());
-    vxtest::WriteFile(
-        scratch / "page.html",
-        "<html><body><h1>VX-T4</h1>\n"
-        "<OBJECT ID=\"T4\" CLASSID=\"CLSID:8B0BF413-D973-4498-87AD-C5B2E44D7095\" WIDTH=64 HEIGHT=48>\n"
-        "<PARAM NAME=\"ServerAddress\" VALUE=\"127.0.0.1\">\n"
-        "<PARAM NAME=\"ServerPort\" VALUE=\"" +
-            std::to_string(port) +
-            "\">\n"
-            "</OBJECT></body></html>\n");
-    const std::string snapshot = (scratch / "shot.png").string();
-    ASSERT_EQ(vxtest::RunAndWait(
-                  {t4host, (scratch / "page.html").string(), "--snapshot", snapshot, "--after", "3"}),
-              0);
-    QImage shown(QString::fromStdString(snapshot));
-    ASSERT_FALSE(shown.isNull());
-    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), Reference(jpeg))
-        << "the window shows the frame unscaled, without state text";
+    vxtest::WriteFile(scratch / "page.html", Page(device.imagePort()));
+    hosttest::PageServer server(Page(device.imagePort()));
+    for (const char* proxy : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        ::unsetenv(proxy); // the page is fetched from loopback directly
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.port());
+    for (const std::string& page : {(scratch / "page.html").string(), address + "/page.html"}) {
+        SCOPED_TRACE(page);
+        const std::string snapshot = (scratch / "shot.png").string();
+        std::filesystem::remove(snapshot);
+        ASSERT_EQ(vxtest::RunAndWait({t4host, page, "--snapshot", snapshot, "--after", "3"}), 0);
+        QImage shown(QString::fromStdString(snapshot));
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), Reference(jpeg))
+            << "the window shows the frame unscaled, without state text";
+    }
+    EXPECT_EQ(vxtest::RunAndWait({t4host, address + "/missing.html"}), 1);
 
     ASSERT_EQ(vxtest::RunAndWait({t4host, "--unregister", Library()}), 0);
     const auto after = win32::Registry::Load(registry);

@@ -1,0 +1,30 @@
+#pragma once
+
+// A one-page HTTP server on 127.0.0.1 for tests: GET /page.html gets the page, anything else 404.
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace hosttest {
+
+class PageServer {
+public:
+    explicit PageServer(std::string page);
+    ~PageServer();
+    PageServer(const PageServer&) = delete;
+    PageServer& operator=(const PageServer&) = delete;
+
+    int port() const { return port_; }
+
+private:
+    void Serve();
+
+    std::string page_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+} // namespace hosttest
