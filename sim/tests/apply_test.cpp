@@ -158,9 +158,7 @@ std::string StagedName(const Search& search, const QString& name) {
 TEST_F(ApplyTest, SampleUpdateFilesAreFoundPerCategoryAndAllApply) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     vxtest::ScratchDir scratch;
-    ASSERT_EQ(vxtest::RunAndWait(
-                  {vxtest::BuiltProgram("vxdevice"), "--make-update-files", scratch.path().string()}),
-              0);
+    ASSERT_TRUE(vxtest::VxDevice::MakeUpdateFiles(scratch.path()));
     const QDir folder(QString::fromStdString((scratch / "UPDATEFILES").string()));
     const std::vector<Search> searches = {
         {"FPGA", "k_FP", 2, {"*.bin"}, "R", true},

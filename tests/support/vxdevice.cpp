@@ -70,6 +70,10 @@ std::vector<std::string> VxDevice::commandLines() const {
     return lines;
 }
 
+bool VxDevice::MakeUpdateFiles(const std::filesystem::path& dir) {
+    return RunAndWait({BuiltProgram("vxdevice"), "--make-update-files", dir.string()}) == 0;
+}
+
 void VxDevice::SleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

@@ -69,6 +69,9 @@ public:
     QJsonObject state() const;
     // The command lines received so far, in order ("USER anonymous", "EXCM g_lqlxj", ...).
     std::vector<std::string> commandLines() const;
+    // Writes the sample update files (DIR/UPDATEFILES, all 13 categories; the firmware names
+    // version "410.12.3.B41001" at offset 21). True on success.
+    static bool MakeUpdateFiles(const std::filesystem::path& dir);
     // Waits until the state satisfies `ready` (polled every 10 ms); false after `timeoutMs`.
     template <typename Predicate> bool WaitForState(Predicate ready, int timeoutMs = 10000) const {
         for (int waited = 0; waited < timeoutMs; waited += 10) {
