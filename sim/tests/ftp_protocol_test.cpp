@@ -2,6 +2,9 @@
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -145,6 +148,35 @@ TEST(FtpProtocol, ServesSeveralConnectionsAndForgetsDroppedOnes) {
     clients[3]->Command("PASS x");
     EXPECT_EQ(ReplyCode(clients[3]->Command("EXCM r_inf")), 503);
     EXPECT_EQ(device.state().value("connections").toObject().value("accepted").toInt(), 4);
+}
+
+TEST(FtpProtocol, StateFileIsWholeAtEveryMoment) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    vxtest::VxDevice device;
+    std::atomic<bool> done = false;
+    int reads = 0;
+    int broken = 0;
+    std::thread reader([&] {
+        const QString path = QString::fromStdString(device.stateFilePath().string());
+        while (!done) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            QJsonParseError error;
+            QJsonDocument::fromJson(file.readAll(), &error);
+            ++reads;
+            broken += error.error != QJsonParseError::NoError;
+        }
+    });
+    RawFtpClient client;
+    client.Connect(device.ftpPort());
+    for (int i = 0; i < 300; ++i)
+        client.Command("NOOP");
+    done = true;
+    reader.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(broken, 0);
+    EXPECT_EQ(device.commandLines().size(), 300u);
 }
 
 } // namespace
