@@ -85,11 +85,12 @@ FtpResult FtpSession::PutFile(const std::string& localPath, std::string_view rem
     lastReply_ = {};
     if (remoteName.empty() || HasLineBreak(remoteName))
         return {};
-    upload_ = Upload{};
-    upload_.file = OwnedFd(::open(localPath.c_str(), O_RDONLY | O_CLOEXEC));
+    OwnedFd file(::open(localPath.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
-    if (!upload_.file.valid() || ::fstat(upload_.file.fd(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (!file.valid() || ::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode))
         return {};
+    upload_ = Upload{};
+    upload_.file = std::move(file);
     upload_.size = static_cast<std::uint64_t>(status.st_size);
     upload_.remoteName = remoteName;
     FtpResult result = Run(State::Type, "TYPE I");
@@ -108,47 +109,38 @@ FtpResult FtpSession::Run(State first, std::string_view firstLine) {
         SetState(State::Failed);
     while (state_ != State::Done && state_ != State::Failed) {
         FtpReply reply;
-        if (!ReadReply(reply)) {
-            SetState(State::Failed);
-            break;
-        }
-        switch (state_) {
-        case State::Greeting:
-            SetState(OnGreeting(reply));
-            break;
-        case State::User:
-            SetState(OnUser(reply));
-            break;
-        case State::Pass:
-            SetState(OnPass(reply));
-            break;
-        case State::Quote:
-            SetState(State::Done);
-            break;
-        case State::Type:
-            SetState(OnType(reply));
-            break;
-        case State::Port:
-            SetState(OnPort(reply));
-            break;
-        case State::Epsv:
-            SetState(OnEpsv(reply));
-            break;
-        case State::Pasv:
-            SetState(OnPasv(reply));
-            break;
-        case State::Stor:
-            SetState(OnStor(reply));
-            break;
-        case State::StorDone:
-            SetState(OnStorDone(reply));
-            break;
-        case State::Done:
-        case State::Failed:
-            break;
-        }
+        SetState(ReadReply(reply) ? OnReply(reply) : State::Failed);
     }
     return {state_ == State::Done, std::move(lastReply_)};
+}
+
+FtpSession::State FtpSession::OnReply(const FtpReply& reply) {
+    switch (state_) {
+    case State::Greeting:
+        return OnGreeting(reply);
+    case State::User:
+        return OnUser(reply);
+    case State::Pass:
+        return OnPass(reply);
+    case State::Quote:
+        return State::Done;
+    case State::Type:
+        return OnType(reply);
+    case State::Port:
+        return OnPort(reply);
+    case State::Epsv:
+        return OnEpsv(reply);
+    case State::Pasv:
+        return OnPasv(reply);
+    case State::Stor:
+        return OnStor(reply);
+    case State::StorDone:
+        return OnStorDone(reply);
+    case State::Done:
+    case State::Failed:
+        break;
+    }
+    return state_;
 }
 
 bool FtpSession::ReadReply(FtpReply& reply) {

@@ -54,6 +54,8 @@ private:
     void SetState(State next);
     void Break(const char* what, IoStatus status);
 
+    // The handler of the current state: what the reply means there, and the state that follows.
+    State OnReply(const FtpReply& reply);
     State OnGreeting(const FtpReply& reply);
     State OnUser(const FtpReply& reply);
     State OnPass(const FtpReply& reply);
