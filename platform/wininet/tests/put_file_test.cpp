@@ -1,6 +1,8 @@
 #include "platform/wininet/tests/wininet_fixture.h"
 #include "tests/support/scratch_dir.h"
 
+#include <future>
+
 namespace vx::wininet::testing {
 namespace {
 
@@ -90,6 +92,22 @@ TEST_P(FtpPutFileTest, ServerDroppingTheDataConnectionFailsTheUpload) {
     EXPECT_FALSE(Put(connection));
     EXPECT_EQ(LastReply(), "426 Connection closed; transfer aborted.");
     InternetCloseHandle(connection);
+}
+
+TEST_P(FtpPutFileTest, ClosingTheHandleEndsAStalledUpload) {
+    SetTimeout(std::chrono::minutes(10), passive());
+    // More than the socket buffers of both ends hold, so the sender waits for the peer.
+    vxtest::WriteFile(file_, BinaryContent(32 << 20));
+    ScriptedFtpPeer peer(AfterLogin({{"200 binary\r\n"}, DataSetUp(), {"150 go\r\n", DataAction::HoldData}}));
+    const HINTERNET connection = Connect(peer.port());
+    ASSERT_NE(connection, nullptr);
+    auto upload = std::async(std::launch::async, [&] { return Put(connection); });
+    peer.WaitForLines(5);
+    // The line STOR arrived; the transfer stalls at the latest when the buffers are full.
+    EXPECT_EQ(upload.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    EXPECT_TRUE(InternetCloseHandle(connection));
+    ASSERT_EQ(upload.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_FALSE(upload.get());
 }
 
 TEST_P(FtpPutFileTest, RefusedStoreLeavesTheConnectionUsable) {

@@ -139,10 +139,12 @@ void ScriptedFtpPeer::RunStep(const Step& step, const std::string& line) {
         ReceiveData();
         return;
     case DataAction::DropData:
+    case DataAction::HoldData:
         SendReply(reply);
         if (data_ < 0 && dataListener_ >= 0)
             data_ = ::accept4(dataListener_, nullptr, nullptr, SOCK_CLOEXEC);
-        CloseIfOpen(data_);
+        if (step.data == DataAction::DropData)
+            CloseIfOpen(data_);
         CloseIfOpen(dataListener_);
         return;
     case DataAction::HangUp: {

@@ -22,6 +22,8 @@ enum class DataAction {
     Receive,
     // After the reply, closes the data connection without reading it.
     DropData,
+    // After the reply, keeps the data connection open without reading it, so the sender stalls.
+    HoldData,
     // Closes the control connection instead of replying.
     HangUp,
 };
