@@ -51,6 +51,8 @@ constexpr std::array kFaults = {
     FaultInfo{Fault::ForeignType, "foreign-type", Argument::None, "add a packet of type 2 to every frame"},
     FaultInfo{Fault::ShortDatagrams, "short-datagrams", Argument::None,
               "add datagrams of 1000 and 0 bytes to every multicast frame"},
+    FaultInfo{Fault::BadLength, "bad-length", Argument::None,
+              "add packets with length 4 and 1400 after every frame"},
     FaultInfo{Fault::CloseAfter, "close-after", Argument::Count,
               "close every TCP image connection after N frames"},
 };

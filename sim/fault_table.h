@@ -34,6 +34,7 @@ enum class Fault {
     OversizeTotal,
     ForeignType,
     ShortDatagrams,
+    BadLength,
     CloseAfter, // =N: every TCP connection is closed after N frames
 };
 

@@ -51,6 +51,14 @@ std::vector<QByteArray> PacketSchedule::faultedFrame(uint32_t number, const QByt
     if (faults_.has(Fault::ForeignType))
         packets.insert(packets.begin(),
                        MakePacket({length, 2, frameNo, static_cast<uint32_t>(jpeg.size()), 0}, noise));
+    // Lengths outside 12 to 1292 for the frame's last fragment, after the frame is whole: a
+    // receiver may drop them or cut them to the payload, but must not read or write past it.
+    if (faults_.has(Fault::BadLength)) {
+        const uint32_t last = static_cast<uint32_t>(jpeg.size() - 1) / kFragmentPayload;
+        for (const uint16_t bad : {uint16_t{4}, uint16_t{1400}})
+            packets.push_back(MakePacket(
+                {bad, kJpegFragmentType, frameNo, static_cast<uint32_t>(jpeg.size()), last}, noise));
+    }
     return packets;
 }
 

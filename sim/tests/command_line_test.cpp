@@ -60,6 +60,7 @@ TEST(CommandLine, HelpListsTheOptionsAndEveryFault) {
                              "oversize-total",
                              "foreign-type",
                              "short-datagrams",
+                             "bad-length",
                              "close-after=N"})
         EXPECT_TRUE(help.output.contains(QLatin1String(text))) << text;
 }

@@ -130,8 +130,8 @@ struct Reassembly {
 
     void Add(const Packet& packet) {
         const uint32_t count = (packet.totalSize + 1279) / 1280;
-        if (packet.bytes.size() != kPacket || packet.type != 1 || packet.totalSize > 5242880 ||
-            packet.fragmentIndex >= count) {
+        if (packet.bytes.size() != kPacket || packet.length < 12 || packet.length > kPacket ||
+            packet.type != 1 || packet.totalSize > 5242880 || packet.fragmentIndex >= count) {
             ++ignored;
             return;
         }
@@ -291,6 +291,14 @@ TEST(ImageServer, StreamFaultsShowInTheStream) {
              EXPECT_TRUE(std::any_of(packets.begin(), packets.end(),
                                      [](const Packet& packet) { return packet.totalSize == 5242881; }));
              EXPECT_GT(reassembly.ignored, 0);
+             EXPECT_GE(reassembly.frames.size(), 3u);
+         }},
+        {"bad-length",
+         [](const std::vector<Packet>& packets, const Reassembly& reassembly) {
+             std::set<int> lengths;
+             for (const Packet& packet : packets)
+                 lengths.insert(packet.length);
+             EXPECT_TRUE(lengths.count(4) && lengths.count(1400));
              EXPECT_GE(reassembly.frames.size(), 3u);
          }},
         {"foreign-type",
