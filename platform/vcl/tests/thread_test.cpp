@@ -45,7 +45,7 @@ TEST(Thread, SynchronizeRunsOnTheMainThreadWhileTheWorkerWaits) {
     std::atomic<int> alive{0};
     Worker worker(alive);
     QThread* ran_on = nullptr;
-    int step = 0;
+    std::atomic<int> step = 0;
     worker.body = [&](Worker& self) {
         self.Synchronize([&] {
             ran_on = QThread::currentThread();
@@ -57,6 +57,25 @@ TEST(Thread, SynchronizeRunsOnTheMainThreadWhileTheWorkerWaits) {
     SpinUntil([&] { return alive == 1 && step == 2; });
     worker.WaitFor();
     EXPECT_EQ(ran_on, App().thread());
+}
+
+TEST(Thread, CallsFromOtherThreadsRunWhileAModalLoopRunsOne) {
+    App();
+    std::atomic<int> alive{0};
+    Worker holding(alive), other(alive);
+    std::atomic<bool> other_ran = false;
+    holding.body = [&](Worker& self) {
+        // Like a message box: an event loop inside a routine on the main thread.
+        self.Synchronize([&] {
+            other.Resume();
+            SpinUntil([&] { return other_ran.load(); });
+        });
+    };
+    other.body = [&](Worker& self) { self.Synchronize([&] { other_ran = true; }); };
+    holding.Resume();
+    SpinUntil([&] { return other_ran.load(); });
+    holding.WaitFor();
+    other.WaitFor();
 }
 
 TEST(Thread, FreesItselfAfterOnTerminateRanOnTheMainThread) {
