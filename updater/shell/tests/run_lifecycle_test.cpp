@@ -62,3 +62,18 @@ TEST_F(RunLifecycleTest, ASecondPressDuringARunStartsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShellTest, TheTimersFirstTickClosesTheMainWindowAndEndsTheEventLoop) {
+    WriteParameters("L\r\n");
+    WriteSettings("[SETTING]\r\nCF_USB_Warning=OFF\r\n");
+    auto* form = vcl::Application.CreateForm<TVXFarsend>();
+    form->Timer.SetEnabled(true);
+    EXPECT_EQ(vcl::Application.Run(), 0);
+    EXPECT_FALSE(form->Visible());
+    vcl::Application.DestroyForms();
+    EXPECT_TRUE(boxes->Boxes().empty());
+}
+
+} // namespace
