@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -156,7 +157,9 @@ int Show(Options& options) {
     int result = 0;
     if (!options.snapshot.isEmpty()) {
         QTimer::singleShot(static_cast<int>(options.after * 1000), &window, [&] {
-            if (!window.grab().save(options.snapshot, "PNG")) {
+            // What the screen shows, not a fresh rendering: the control leaves the area outside its
+            // picture as the last erase left it.
+            if (!window.screen()->grabWindow(window.winId()).save(options.snapshot, "PNG")) {
                 Fail("cannot save " + options.snapshot);
                 result = 1;
             }
