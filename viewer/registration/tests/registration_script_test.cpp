@@ -163,4 +163,12 @@ TEST_F(ServerRegistration, UnreadableRegistryFailsWithoutWriting) {
     EXPECT_EQ(vxtest::ReadFile(file_), "not a registry");
 }
 
+TEST_F(ServerRegistration, UnwritableRegistryFails) {
+    vxtest::WriteFile(scratch_ / "file", "");
+    const std::string underAFile = (scratch_ / "file/registry.reg").string();
+    ::setenv("VX_REGISTRY", underAFile.c_str(), 1);
+    EXPECT_EQ(viewer::RegisterServer(kModule), REGDB_E_WRITEREGDB);
+    EXPECT_EQ(viewer::UnregisterServer(kModule), REGDB_E_WRITEREGDB);
+}
+
 } // namespace
