@@ -49,6 +49,15 @@ TEST_F(T4Library, ExportsOnlyTheServerFunctions) {
     EXPECT_EQ(::dlsym(module_, "SysAllocString"), nullptr);
 }
 
+TEST_F(T4Library, CarriesItsVersionRecord) {
+    const std::string library = vxtest::ReadFile(LibraryPath());
+    for (const char* field :
+         {"FileVersion=1.0.0.10\n", "ProductVersion=1.0.0.1\n", "FileDescription=T4 Module\n",
+          "ProductName=T4 Module\n", "InternalName=T4\n", "OriginalFilename=T4.DLL\n",
+          "FileVersionText=1, 0, 0, 10\n", "ProductVersionText=1, 0, 0, 1\n", "Translation=0x0000 1200\n"})
+        EXPECT_NE(library.find(field), std::string::npos) << field;
+}
+
 TEST_F(T4Library, GetClassObjectCases) {
     EXPECT_EQ(getClassObject_(kImageView, IID_IClassFactory, nullptr), E_POINTER);
     void* out = reinterpret_cast<void*>(1);
