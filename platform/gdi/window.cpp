@@ -10,8 +10,30 @@
 #include <mutex>
 #include <unordered_map>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#include <sanitizer/tsan_interface.h>
+#define VX_THREAD_SANITIZER 1
+#endif
+#endif
+
 namespace gdi {
 namespace {
+
+// Qt's event queue is not built with ThreadSanitizer, so it cannot see that posting an event
+// publishes what the posting thread wrote before (the message and the frame it carries). These
+// say so; they are empty in other builds.
+void PublishedByPost([[maybe_unused]] const void* event) {
+#ifdef VX_THREAD_SANITIZER
+    __tsan_release(const_cast<void*>(event));
+#endif
+}
+
+void ReceivedFromPost([[maybe_unused]] const void* event) {
+#ifdef VX_THREAD_SANITIZER
+    __tsan_acquire(const_cast<void*>(event));
+#endif
+}
 
 class ChildWindow;
 
@@ -61,6 +83,7 @@ public:
     PostedMessage(UINT message, WPARAM wParam, LPARAM lParam, DroppedMessageProc dropped)
         : QEvent(PostedMessageType()), message(message), wParam(wParam), lParam(lParam), dropped_(dropped) {}
     ~PostedMessage() override {
+        ReceivedFromPost(this);
         if (!handled && dropped_ != nullptr)
             dropped_(message, wParam, lParam);
     }
@@ -96,6 +119,7 @@ public:
 
 protected:
     bool event(QEvent* event) override {
+        ReceivedFromPost(event);
         if (event->type() != PostedMessageType())
             return QWidget::event(event);
         auto* posted = static_cast<PostedMessage*>(event);
@@ -154,8 +178,9 @@ bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const auto found = table.windows.find(window);
     if (found == table.windows.end() || found->second.child == nullptr)
         return false;
-    QCoreApplication::postEvent(found->second.child,
-                                new PostedMessage(message, wParam, lParam, found->second.child->dropped()));
+    auto* posted = new PostedMessage(message, wParam, lParam, found->second.child->dropped());
+    PublishedByPost(posted);
+    QCoreApplication::postEvent(found->second.child, posted);
     return true;
 }
 
