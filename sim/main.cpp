@@ -6,6 +6,7 @@
 #include "sim/update_files_maker.h"
 
 #include <QCoreApplication>
+#include <QNetworkProxy>
 #include <cstdio>
 #include <memory>
 
@@ -13,6 +14,8 @@ namespace {
 
 // Runs the device until a termination signal; its objects are gone when this returns.
 int RunDevice(const vxsim::DeviceOptions& options) {
+    // The device talks only to its peers directly; no proxy is ever looked up or used.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     vxsim::SimulatedDevice device(options.identity, options.faults, options.stateFile);
     vxsim::FtpServer ftp(options, device);
     QString error;

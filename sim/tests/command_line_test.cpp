@@ -1,8 +1,15 @@
 #include "tests/support/child_process.h"
 #include "tests/support/netns.h"
+#include "tests/support/scratch_dir.h"
 
-#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace vxsimtest {
 namespace {
@@ -12,12 +19,27 @@ struct DeviceRun {
     QString output;
 };
 
+// Runs vxdevice with its standard output and error going to one file.
 DeviceRun RunDevice(const QStringList& arguments) {
-    QProcess process;
-    process.start(QString::fromStdString(vxtest::BuiltProgram("vxdevice")), arguments);
-    process.waitForFinished(10000);
-    return {process.exitCode(),
-            QString::fromLatin1(process.readAllStandardOutput() + process.readAllStandardError())};
+    vxtest::ScratchDir scratch;
+    const std::string output = (scratch / "output.txt").string();
+    std::vector<std::string> argv = {vxtest::BuiltProgram("vxdevice")};
+    for (const QString& argument : arguments)
+        argv.push_back(argument.toStdString());
+    std::vector<char*> pointers;
+    for (std::string& argument : argv)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    int status = -1;
+    if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0)
+        waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, QString::fromStdString(vxtest::ReadFile(output))};
 }
 
 TEST(CommandLine, HelpListsTheOptionsAndEveryFault) {
