@@ -4,7 +4,6 @@
 #include "updater/worker/upload_header.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <string>
 
@@ -29,7 +28,9 @@ const vxtest::ScratchDir& UpdateFolder() {
     return folder;
 }
 
-std::string Name(int i) { return "ICON" + std::to_string(i) + ".BMP"; }
+std::string Name(int i) {
+    return "ICON" + std::to_string(i) + ".BMP";
+}
 
 void PackageAndStage(benchmark::State& state) {
     const vxtest::ScratchDir& folder = UpdateFolder();

@@ -6,10 +6,8 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/vxdevice.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QJsonArray>
-
+#include <benchmark/benchmark.h>
 #include <filesystem>
 
 namespace {
@@ -33,7 +31,8 @@ void TransferTwelveCategories(benchmark::State& state) {
     vxtest::ChangeCurrentDir inFolder(folder.path());
     vxtest::WriteFile(folder / "VXFarsend.prm", "L\r\n");
     vxtest::WriteFile(folder / "VXFarsend.ini", "");
-    if (vxtest::RunAndWait({vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder.path().string()}) != 0) {
+    if (vxtest::RunAndWait(
+            {vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder.path().string()}) != 0) {
         state.SkipWithError("vxdevice --make-update-files failed");
         return;
     }
@@ -46,8 +45,9 @@ void TransferTwelveCategories(benchmark::State& state) {
         state.PauseTiming();
         auto device = std::make_unique<vxtest::VxDevice>();
         state.ResumeTiming();
-        const int code = vxtest::RunAndWait({vxtest::BuiltProgram("VXFarsend"), "--batch", "127.0.0.1", "--ftp-port",
-                                             std::to_string(device->ftpPort()), "--time-scale", "0"});
+        const int code =
+            vxtest::RunAndWait({vxtest::BuiltProgram("VXFarsend"), "--batch", "127.0.0.1", "--ftp-port",
+                                std::to_string(device->ftpPort()), "--time-scale", "0"});
         state.PauseTiming();
         if (code != 0) {
             state.SkipWithError(("the run ended with exit code " + std::to_string(code)).c_str());

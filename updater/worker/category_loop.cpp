@@ -1,11 +1,10 @@
 // Categories 2 to 13: one attempt, and after a failure a reconnection and one more attempt.
-#include "updater/worker/update_run.h"
-
 #include "updater/worker/device_connection.h"
 #include "updater/worker/device_exchange.h"
 #include "updater/worker/device_reply.h"
-#include "updater/worker/upload_header.h"
 #include "updater/worker/staging.h"
+#include "updater/worker/update_run.h"
+#include "updater/worker/upload_header.h"
 
 #include <algorithm>
 
@@ -24,7 +23,8 @@ void UpdateRun::RunCategory(Category category) {
             retryRequested_ = false;
             retrying_ = true;
             categoryResult_[Index(category)] = true;
-            overallSuccess_ = std::all_of(categoryResult_.begin(), categoryResult_.end(), [](bool ok) { return ok; });
+            overallSuccess_ =
+                std::all_of(categoryResult_.begin(), categoryResult_.end(), [](bool ok) { return ok; });
             reports_.RestoreProgress(savedProgress_);
         } else {
             savedProgress_ = reports_.SaveProgress();
@@ -106,7 +106,8 @@ bool UpdateRun::ApplyWithUsoft(const CategoryInfo& info) {
     return false;
 }
 
-std::optional<std::vector<std::uint8_t>> UpdateRun::Package(const CategoryInfo& info, const std::string& name) {
+std::optional<std::vector<std::uint8_t>> UpdateRun::Package(const CategoryInfo& info,
+                                                            const std::string& name) {
     const std::string path = updateFolder_ + "/" + name;
     std::optional<std::vector<std::uint8_t>> content = LoadUpdateFile(path);
     if (!content) {
@@ -117,6 +118,6 @@ std::optional<std::vector<std::uint8_t>> UpdateRun::Package(const CategoryInfo& 
 }
 
 bool UpdateRun::Upload(const std::string& localPath, const std::string& remoteName) {
-    return FtpPutFileA(run_.link->connection.load(), localPath.c_str(), remoteName.c_str(), FTP_TRANSFER_TYPE_BINARY,
-                       0) != FALSE;
+    return FtpPutFileA(run_.link->connection.load(), localPath.c_str(), remoteName.c_str(),
+                       FTP_TRANSFER_TYPE_BINARY, 0) != FALSE;
 }

@@ -22,6 +22,10 @@ constexpr std::array<CategoryInfo, kCategoryCount> kCategories{{
 
 } // namespace
 
-const CategoryInfo& InfoOf(Category category) { return kCategories[static_cast<std::size_t>(Index(category))]; }
+const CategoryInfo& InfoOf(Category category) {
+    return kCategories[static_cast<std::size_t>(Index(category))];
+}
 
-const std::array<CategoryInfo, kCategoryCount>& AllCategories() { return kCategories; }
+const std::array<CategoryInfo, kCategoryCount>& AllCategories() {
+    return kCategories;
+}

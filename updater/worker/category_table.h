@@ -10,7 +10,9 @@ inline constexpr int kCategoryCount = 13;
 // CategoryResult has one more flag, for the default setting.
 inline constexpr int kDefaultSettingResult = 13;
 
-constexpr int Index(Category category) { return static_cast<int>(category); }
+constexpr int Index(Category category) {
+    return static_cast<int>(category);
+}
 
 // How a category is transferred.
 enum class TransferKind { Firmware, SingleFile, MultiFile, Sip };
@@ -24,20 +26,20 @@ struct CategoryInfo {
     const char* updatingLine;
     const char* selectCommand;
     std::uint32_t typeCode;
-    const char* fixedStagedName;   // single-file categories; multi-file ones stage under the file's name
-    const char* fallbackFile;      // failure copy of a multi-file upload
-    const char* didNotComplete;    // box after the second failed attempt
-    const char* impossibleLine;    // log line after a failed attempt
+    const char* fixedStagedName; // single-file categories; multi-file ones stage under the file's name
+    const char* fallbackFile;    // failure copy of a multi-file upload
+    const char* didNotComplete;  // box after the second failed attempt
+    const char* impossibleLine;  // log line after a failed attempt
     const char* selectError;
     const char* cwdError;
     const char* fileCopyError;
-    const char* fallbackFileCopyError;  // the box after a failure copy could not be made
-    const char* fallbackError;          // log line when the failure copy could not be made
+    const char* fallbackFileCopyError; // the box after a failure copy could not be made
+    const char* fallbackError;         // log line when the failure copy could not be made
     const char* uploadError;
     const char* usoftError;
     const char* deleteError;
     const char* applyingStatus;
-    const char* failedWarning;     // the closing per-category warning
+    const char* failedWarning; // the closing per-category warning
 };
 
 const CategoryInfo& InfoOf(Category category);

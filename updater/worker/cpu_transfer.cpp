@@ -1,11 +1,10 @@
 // The firmware: uploaded unchanged and applied, then the device's restart waited out, the
 // connection made again and the new version checked.
-#include "updater/worker/update_run.h"
-
 #include "updater/shell/vx_farsend.h"
 #include "updater/worker/device_connection.h"
 #include "updater/worker/device_exchange.h"
 #include "updater/worker/device_reply.h"
+#include "updater/worker/update_run.h"
 
 namespace {
 
@@ -40,7 +39,8 @@ bool UpdateRun::TransferCpu() {
     GoToRoot(run_);
     run_.Log("-----Updating Of CPU Data-----");
     if (form_.RebootWarning) {
-        run_.Box("When CPU is renewed, VL-T4 reactivates. Please wait for a while.", "Update CPU", kBoxInformation);
+        run_.Box("When CPU is renewed, VL-T4 reactivates. Please wait for a while.", "Update CPU",
+                 kBoxInformation);
         reports_.ShowCpuUpdating();
     }
     run_.Sleep(kBeforeApply);
@@ -103,10 +103,12 @@ void UpdateRun::CheckVersionAfterRestart() {
     }
     identityAfter_ = IdentityText(reply);
     const std::string& expected = form_.UpdateFilesVersion;
-    const std::string reported =
-        identityAfter_.size() > kVersionOffset ? identityAfter_.substr(kVersionOffset, expected.size()) : std::string();
+    const std::string reported = identityAfter_.size() > kVersionOffset
+                                     ? identityAfter_.substr(kVersionOffset, expected.size())
+                                     : std::string();
     if (reported != expected) {
-        run_.Log("firmware after the restart is \"" + reported + "\", the update files carry \"" + expected + "\"");
+        run_.Log("firmware after the restart is \"" + reported + "\", the update files carry \"" + expected +
+                 "\"");
         run_.services->ShowMessage("CPU Update Failed! Please Retry This Application.");
         reports_.EnableControls();
         reports_.ShowUpdateFailed();

@@ -10,8 +10,8 @@
 
 enum class ConnectResult {
     Connected,
-    Refused,     // no login within the 5000 ms watchdog
-    NoInternet,  // InternetOpenA failed; nothing was attempted
+    Refused,    // no login within the 5000 ms watchdog
+    NoInternet, // InternetOpenA failed; nothing was attempted
 };
 
 // A new internet handle and a login on a side thread, given up after 5000 ms. Replaces the run's

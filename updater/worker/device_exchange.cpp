@@ -30,7 +30,7 @@ struct WatchdogExchange {
     std::shared_ptr<DeviceLink> link;
     std::shared_ptr<RunLog> log;
     std::string line;
-    std::string reply;  // read by the caller only after the thread ended
+    std::string reply; // read by the caller only after the thread ended
 };
 
 } // namespace
@@ -73,7 +73,8 @@ void GoToRoot(RunContext& run) {
         SendFtpCommand(run, "CDUP", reply);
     } while (ReplyHasCode(reply, "200") && ++steps < kMostCdupSteps);
     if (steps == kMostCdupSteps)
-        run.Log("CDUP still answered 200 after " + std::to_string(kMostCdupSteps) + " steps; going on with PWD");
+        run.Log("CDUP still answered 200 after " + std::to_string(kMostCdupSteps) +
+                " steps; going on with PWD");
     SendFtpCommand(run, "PWD", reply);
     if (!ReplyHasCode(reply, "257"))
         run.Box("EROOR:CD to Root", "Error", kBoxError);

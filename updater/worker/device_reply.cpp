@@ -9,7 +9,9 @@ constexpr std::size_t kCameraCodeOffset = 34;
 constexpr std::size_t kCameraCodeLength = 4;
 constexpr std::size_t kBuildTokenLength = 6;
 
-char At(std::string_view text, std::size_t i) { return i < text.size() ? text[i] : '\0'; }
+char At(std::string_view text, std::size_t i) {
+    return i < text.size() ? text[i] : '\0';
+}
 
 } // namespace
 

@@ -19,7 +19,9 @@ std::vector<std::string> FindEntries(const std::string& pattern) {
     return names;
 }
 
-bool HasPrefix(std::string_view name, std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; }
+bool HasPrefix(std::string_view name, std::string_view prefix) {
+    return name.substr(0, prefix.size()) == prefix;
+}
 
 } // namespace
 
@@ -31,7 +33,8 @@ bool FindFirstUpdateFile(const std::string& pattern, std::string& name) {
     return true;
 }
 
-bool FindFirstUpdateFileExcept(const std::string& pattern, std::string& name, std::string_view excludedPrefix) {
+bool FindFirstUpdateFileExcept(const std::string& pattern, std::string& name,
+                               std::string_view excludedPrefix) {
     for (const std::string& found : FindEntries(pattern)) {
         if (!HasPrefix(found, excludedPrefix)) {
             name = found;

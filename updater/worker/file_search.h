@@ -11,7 +11,8 @@
 
 bool FindFirstUpdateFile(const std::string& pattern, std::string& name);
 // The first entry whose name does not begin with the prefix (compared with case).
-bool FindFirstUpdateFileExcept(const std::string& pattern, std::string& name, std::string_view excludedPrefix);
+bool FindFirstUpdateFileExcept(const std::string& pattern, std::string& name,
+                               std::string_view excludedPrefix);
 // Appends every entry; true when at least one was found.
 bool ListUpdateFiles(const std::string& pattern, std::vector<std::string>& list);
 // Appends every entry not beginning with the prefix; true when at least one was appended.

@@ -1,9 +1,8 @@
 // ICON's three connection changes: before its list, before its 181st file, after its list.
-#include "updater/worker/update_run.h"
-
 #include "updater/worker/device_connection.h"
 #include "updater/worker/device_exchange.h"
 #include "updater/worker/device_reply.h"
+#include "updater/worker/update_run.h"
 
 namespace {
 

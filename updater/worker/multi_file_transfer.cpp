@@ -1,10 +1,9 @@
 // WEB0, WEB1, CURSOR, ICON, SDT, GAMMA, SCENE and FONT: every file of the list staged under its
 // own name, uploaded, and all applied by one "u_soft".
-#include "updater/worker/update_run.h"
-
 #include "platform/vcl/sysutils.h"
 #include "updater/worker/device_exchange.h"
 #include "updater/worker/staging.h"
+#include "updater/worker/update_run.h"
 #include "updater/worker/upload_header.h"
 
 namespace {
@@ -57,7 +56,8 @@ bool UpdateRun::TransferMultiFile(const CategoryInfo& info) {
 
 // Packages, stages and uploads one file; after a failed upload the package is kept as the
 // category's failure copy. False when the list must stop.
-bool UpdateRun::UploadListFile(const CategoryInfo& info, const std::string& name, std::vector<std::string>& staged) {
+bool UpdateRun::UploadListFile(const CategoryInfo& info, const std::string& name,
+                               std::vector<std::string>& staged) {
     const std::optional<std::vector<std::uint8_t>> package = Package(info, name);
     if (!package) {
         run_.Log(info.fileCopyError);

@@ -12,9 +12,13 @@ int PlatformRunServices::MessageBox(const std::string& text, const std::string& 
     return vcl::Application.MessageBox(text, caption, flags);
 }
 
-void PlatformRunServices::ShowMessage(const std::string& text) { vcl::ShowMessage(text); }
+void PlatformRunServices::ShowMessage(const std::string& text) {
+    vcl::ShowMessage(text);
+}
 
-void PlatformRunServices::Sleep(std::chrono::milliseconds wait) { win32::Sleep(static_cast<unsigned>(wait.count())); }
+void PlatformRunServices::Sleep(std::chrono::milliseconds wait) {
+    win32::Sleep(static_cast<unsigned>(wait.count()));
+}
 
 // A watchdog never shrinks below a second: with every other wait scaled to nothing, a device on
 // loopback still needs a moment to log in or answer.
@@ -23,8 +27,14 @@ std::chrono::milliseconds PlatformRunServices::Scaled(std::chrono::milliseconds 
     return std::min(limit, std::max(win32::Scaled(limit), 1000ms));
 }
 
-void PlatformRunServices::Synchronize(const std::function<void()>& routine) { vcl::RunOnMainThread(routine); }
+void PlatformRunServices::Synchronize(const std::function<void()>& routine) {
+    vcl::RunOnMainThread(routine);
+}
 
-void PlatformRunServices::ExitProcess(int code) { win32::ExitProcess(static_cast<unsigned>(code)); }
+void PlatformRunServices::ExitProcess(int code) {
+    win32::ExitProcess(static_cast<unsigned>(code));
+}
 
-bool PlatformRunServices::StartArpClear(const std::string& address) { return ::StartArpClear(address); }
+bool PlatformRunServices::StartArpClear(const std::string& address) {
+    return ::StartArpClear(address);
+}

@@ -24,23 +24,51 @@ void ProgressReports::Status(const std::string& text, bool btnFace, bool repaint
     });
 }
 
-void ProgressReports::ShowConnecting() { Status("Connecting ftp Server ", true); }
-void ProgressReports::ShowConnected() { Status("Connected ftp Server ", true); }
-void ProgressReports::ShowConnectedAgain() { Status("Connected ftp Server."); }
-void ProgressReports::ShowConnectedReconnect() { Status("Connected ftp Server ", true); }
-void ProgressReports::ShowSearchingServer() { Status("Search ftp Server "); }
-void ProgressReports::ShowUpdateFailed() { Status("Update Failed"); }
-void ProgressReports::ShowCpuUpdating() { Status("Now CPU Updating...", true, true); }
-void ProgressReports::ShowTransmitting() { Status("Transmitting Of Data"); }
+void ProgressReports::ShowConnecting() {
+    Status("Connecting ftp Server ", true);
+}
+void ProgressReports::ShowConnected() {
+    Status("Connected ftp Server ", true);
+}
+void ProgressReports::ShowConnectedAgain() {
+    Status("Connected ftp Server.");
+}
+void ProgressReports::ShowConnectedReconnect() {
+    Status("Connected ftp Server ", true);
+}
+void ProgressReports::ShowSearchingServer() {
+    Status("Search ftp Server ");
+}
+void ProgressReports::ShowUpdateFailed() {
+    Status("Update Failed");
+}
+void ProgressReports::ShowCpuUpdating() {
+    Status("Now CPU Updating...", true, true);
+}
+void ProgressReports::ShowTransmitting() {
+    Status("Transmitting Of Data");
+}
 void ProgressReports::ShowTransmittingFile(int fileIndex) {
     Status("Transmitting Of Data" + std::to_string(fileIndex + 1));
 }
-void ProgressReports::ShowRetrying() { Status("UpdateMiss!! Now we reconnect and retry it."); }
-void ProgressReports::ShowConverting() { Status("Now... Comverting to New Flash Data "); }
-void ProgressReports::ShowDefaultSetting() { Status("Now Default Set..."); }
-void ProgressReports::ShowRunFinished() { Status("Finished Update. ", true); }
-void ProgressReports::ShowUpdateFinished() { Status("Update Finished!"); }
-void ProgressReports::ShowStatus(const std::string& text) { Status(text); }
+void ProgressReports::ShowRetrying() {
+    Status("UpdateMiss!! Now we reconnect and retry it.");
+}
+void ProgressReports::ShowConverting() {
+    Status("Now... Comverting to New Flash Data ");
+}
+void ProgressReports::ShowDefaultSetting() {
+    Status("Now Default Set...");
+}
+void ProgressReports::ShowRunFinished() {
+    Status("Finished Update. ", true);
+}
+void ProgressReports::ShowUpdateFinished() {
+    Status("Update Finished!");
+}
+void ProgressReports::ShowStatus(const std::string& text) {
+    Status(text);
+}
 
 void ProgressReports::ShowRunFailed() {
     OnMainThread([&] {

@@ -1,11 +1,10 @@
 // The transfer phase and the close of the run.
-#include "updater/worker/update_run.h"
-
 #include "platform/vcl/sysutils.h"
 #include "updater/shell/vx_farsend.h"
 #include "updater/worker/device_connection.h"
 #include "updater/worker/device_exchange.h"
 #include "updater/worker/device_reply.h"
+#include "updater/worker/update_run.h"
 
 #include <algorithm>
 
@@ -32,7 +31,8 @@ void UpdateRun::TransferAll() {
         if (!transferred) {
             run_.Log("Impossible to update CPU\r\n");
             overallSuccess_ = false;
-            run_.Box("\"CUP UPDATE\" did not complete.\n\nPlease Restart Application after this application is shutdown.",
+            run_.Box("\"CUP UPDATE\" did not complete.\n\nPlease Restart Application after this application "
+                     "is shutdown.",
                      "UPDATEERROER", kBoxError);
             run_.Terminate(1);
         }
@@ -123,5 +123,6 @@ void UpdateRun::ReportResult() {
             run_.Box(info.failedWarning, "WARNING", kBoxWarning);
     }
     if (!categoryResult_[kDefaultSettingResult])
-        run_.Box("Default Seting is failed : It is necessary to update data individually.", "WARNING", kBoxWarning);
+        run_.Box("Default Seting is failed : It is necessary to update data individually.", "WARNING",
+                 kBoxWarning);
 }

@@ -1,11 +1,10 @@
 // The run from its start to the search of the update folder.
-#include "updater/worker/update_run.h"
-
 #include "platform/vcl/sysutils.h"
 #include "updater/shell/vx_farsend.h"
 #include "updater/worker/device_connection.h"
 #include "updater/worker/device_exchange.h"
 #include "updater/worker/device_reply.h"
+#include "updater/worker/update_run.h"
 #include "updater/worker/update_search.h"
 
 namespace {
@@ -18,12 +17,10 @@ constexpr int kDefaultSetUnits = 30;
 } // namespace
 
 UpdateRun::UpdateRun(TVXFarsend& form, std::shared_ptr<RunServices> services)
-    : form_(form),
-      run_{.services = services,
-           .log = std::make_shared<RunLog>(vcl::GetCurrentDir(), services),
-           .ftpPort = static_cast<INTERNET_PORT>(form.FtpPort)},
-      reports_(form, services),
-      records_(form.SettingsPath(), services, run_.log),
+    : form_(form), run_{.services = services,
+                        .log = std::make_shared<RunLog>(vcl::GetCurrentDir(), services),
+                        .ftpPort = static_cast<INTERNET_PORT>(form.FtpPort)},
+      reports_(form, services), records_(form.SettingsPath(), services, run_.log),
       runDirectory_(vcl::GetCurrentDir()) {
     categoryEnabled_.fill(true);
     categoryResult_.fill(true);
@@ -41,7 +38,9 @@ void UpdateRun::Execute() {
     Close();
 }
 
-void UpdateRun::EndRun() { throw RunEnded{}; }
+void UpdateRun::EndRun() {
+    throw RunEnded{};
+}
 
 void UpdateRun::Start() {
     retryRequested_ = false;
@@ -61,7 +60,8 @@ void UpdateRun::Connect() {
         return;
     case ConnectResult::Refused:
         run_.Log("Ftp Connect Failure");
-        run_.Log("no login at " + run_.hostAddress + " port " + std::to_string(run_.ftpPort) + " within 5000 ms");
+        run_.Log("no login at " + run_.hostAddress + " port " + std::to_string(run_.ftpPort) +
+                 " within 5000 ms");
         run_.Box("FTP Connect Failure. Please restart this Application and VX-T4 .", "Error", kBoxError);
         reports_.ShowRunFailed();
         reports_.EnableExit();
@@ -105,11 +105,11 @@ void UpdateRun::Identify() {
 
 void UpdateRun::ApplyCompletionSwitches() {
     constexpr const char* kRetryQuestion = "Did you retry this Update application?";
-    if (!records_.ReadUpdateComplete() &&
-        run_.Box(kRetryQuestion, "information", kBoxQuestion) == kAnswerNo)
+    if (!records_.ReadUpdateComplete() && run_.Box(kRetryQuestion, "information", kBoxQuestion) == kAnswerNo)
         records_.WriteUpdateComplete("TRUE");
     // "None" (no firmware file) would compare above "410" as text; it is no version at all.
-    const bool migrating = form_.UpdateFilesVersion != "None" && VersionAtLeast(form_.UpdateFilesVersion, "410");
+    const bool migrating =
+        form_.UpdateFilesVersion != "None" && VersionAtLeast(form_.UpdateFilesVersion, "410");
     if (!VersionAtLeast(versionBefore_.Part1(), "410") && migrating)
         records_.WriteUpdateComplete("FALSE");
     updateComplete_ = records_.ReadUpdateComplete();
@@ -144,7 +144,8 @@ void UpdateRun::CheckCameraHead() {
         return;
     }
     run_.Log("camera head code \"" + cameraCode_ + "\" is not known");
-    run_.Box("CAM Error : Please remove CAM from VX-T4.\n\n Then please restart this Application.", "Error", kBoxError);
+    run_.Box("CAM Error : Please remove CAM from VX-T4.\n\n Then please restart this Application.", "Error",
+             kBoxError);
     reports_.EnableControls();
     run_.Terminate(1);
 }

@@ -11,7 +11,9 @@ namespace {
 constexpr const char* kDefaultDeviceAddress = "192.168.20.2";
 constexpr int kRecentAddresses = 5;
 
-std::string AddressKey(int i) { return "IP" + std::to_string(i + 1); }
+std::string AddressKey(int i) {
+    return "IP" + std::to_string(i + 1);
+}
 
 } // namespace
 
@@ -30,8 +32,8 @@ void SettingsRecords::Write(const std::string& section, const std::string& key, 
     try {
         vcl::TIniFile(iniPath_).WriteString(section, key, value);
     } catch (const vcl::EIniFileException& error) {
-        log_->Write("settings: " + section + "/" + key + " := " + value + " not stored in " + iniPath_ + ": " +
-                    error.what());
+        log_->Write("settings: " + section + "/" + key + " := " + value + " not stored in " + iniPath_ +
+                    ": " + error.what());
     }
 }
 

@@ -1,14 +1,15 @@
 // FPGA, RESIZE and LOGO: one file, staged under a fixed name.
-#include "updater/worker/update_run.h"
-
 #include "platform/vcl/sysutils.h"
 #include "updater/worker/device_exchange.h"
 #include "updater/worker/staging.h"
+#include "updater/worker/update_run.h"
 
 namespace {
 
 // Progress units of the upload step.
-int UploadUnits(Category category) { return category == Category::FPGA ? 25 : 20; }
+int UploadUnits(Category category) {
+    return category == Category::FPGA ? 25 : 20;
+}
 constexpr int kAppliedUnits = 20;
 
 } // namespace

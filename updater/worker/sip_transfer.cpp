@@ -1,8 +1,7 @@
 // SIP: at most two files, each selected ("k_sp1", "k_sp2") and applied on its own.
-#include "updater/worker/update_run.h"
-
 #include "updater/worker/device_exchange.h"
 #include "updater/worker/device_reply.h"
+#include "updater/worker/update_run.h"
 
 #include <algorithm>
 
@@ -47,9 +46,9 @@ bool UpdateRun::TransferSip(const CategoryInfo& info) {
             if (!ApplyWithUsoft(info))
                 return false;
         } else if (staged.size() == stagedBefore) {
-            return false;  // nothing staged: the package or its staged file could not be made
+            return false; // nothing staged: the package or its staged file could not be made
         } else {
-            ok = false;  // the upload failed; its failure copy is kept and the list goes on
+            ok = false; // the upload failed; its failure copy is kept and the list goes on
         }
         reports_.StepBy(kPerFileUnits);
     }

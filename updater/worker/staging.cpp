@@ -1,10 +1,9 @@
 #include "updater/worker/staging.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 std::optional<std::vector<std::uint8_t>> LoadUpdateFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

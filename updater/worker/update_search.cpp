@@ -14,7 +14,9 @@ constexpr int kLogoWeight = 40;
 constexpr int kListBaseWeight = 30;
 constexpr const char* kFontVersion = "310";
 
-int ListWeight(std::size_t count) { return static_cast<int>(count / 2) + kListBaseWeight; }
+int ListWeight(std::size_t count) {
+    return static_cast<int>(count / 2) + kListBaseWeight;
+}
 
 class Search {
 public:
@@ -78,7 +80,8 @@ private:
         Found(category, "1 file", weight);
     }
 
-    void List(Category category, std::initializer_list<const char*> wildcards, const char* excluded, bool sorted) {
+    void List(Category category, std::initializer_list<const char*> wildcards, const char* excluded,
+              bool sorted) {
         Log(InfoOf(category).searchLine);
         std::vector<std::string>& list = out_.files[Index(category)];
         for (const char* wildcard : wildcards) {
@@ -112,4 +115,6 @@ private:
 
 } // namespace
 
-SearchOutcome SearchUpdateFiles(const SearchInputs& inputs) { return Search(inputs).Run(); }
+SearchOutcome SearchUpdateFiles(const SearchInputs& inputs) {
+    return Search(inputs).Run();
+}

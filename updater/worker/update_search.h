@@ -23,7 +23,7 @@ struct SearchOutcome {
     std::array<std::vector<std::string>, kCategoryCount> files;
     std::array<bool, kCategoryCount> enabled{};
     std::array<int, kCategoryCount> weight{};
-    std::vector<std::string> logLines;  // from the START line to the END line, in order
+    std::vector<std::string> logLines; // from the START line to the END line, in order
 };
 
 SearchOutcome SearchUpdateFiles(const SearchInputs& inputs);

@@ -1,9 +1,8 @@
 #include "platform/win32/thread_handle.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <future>
+#include <gtest/gtest.h>
 
 namespace {
 

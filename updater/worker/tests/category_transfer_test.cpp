@@ -1,8 +1,7 @@
 // Categories 2 to 13 against vxdevice with faults: retries, stopped lists, failure copies,
 // SIP's and LOGO's particulars, and what the device applied.
-#include "updater/worker/tests/worker_run_fixture.h"
-
 #include "updater/shell/vx_farsend.h"
+#include "updater/worker/tests/worker_run_fixture.h"
 #include "updater/worker/upload_header.h"
 
 #include <QJsonArray>
@@ -36,7 +35,8 @@ TEST_F(CategoryTransfer, EveryCategoryButTheFirmwareIsAppliedSound) {
     RunUpdate();
     EXPECT_FALSE(exitCode());
     EXPECT_THAT(BoxTexts(), ElementsAre(kUpgradeEnded));
-    for (const char* category : {"FPGA", "RESIZE", "WEB0", "WEB1", "CURSOR", "ICON", "SDT", "GAMMA", "SCENE", "LOGO", "SIP", "FONT"})
+    for (const char* category :
+         {"FPGA", "RESIZE", "WEB0", "WEB1", "CURSOR", "ICON", "SDT", "GAMMA", "SCENE", "LOGO", "SIP", "FONT"})
         EXPECT_FALSE(Applied(category).empty()) << category;
     EXPECT_THAT(Applied("CURSOR"), ElementsAre("CUR1.bmp", "CUR10.bmp", "CUR2.bmp"));
     EXPECT_THAT(Applied("WEB1"), Contains("INDEX.htm"));
@@ -78,7 +78,8 @@ TEST_F(CategoryTransfer, MultiFileListStopsAtTheFirstFailedUploadAndKeepsItsPack
     const auto failed = std::find(lines.begin(), lines.end(), "STOR title.gif");
     ASSERT_NE(failed, lines.end());
     const auto reconnect = std::find(failed, lines.end(), "EXCM g_lqlxj");
-    EXPECT_EQ(std::find(failed, reconnect, "EXCM u_soft"), reconnect) << "u_soft sent after the failed upload";
+    EXPECT_EQ(std::find(failed, reconnect, "EXCM u_soft"), reconnect)
+        << "u_soft sent after the failed upload";
     EXPECT_EQ(std::find(failed + 1, reconnect, "STOR photo.jpg"), reconnect) << "the list went on";
     EXPECT_TRUE(LogHas("Upload Failure : WEB1File to RemoteHost  title.gif"));
 
@@ -109,7 +110,11 @@ TEST_F(CategoryTransfer, FailedReconnectionEndsTheRun) {
 }
 
 TEST_F(CategoryTransfer, SipSendsAtMostTwoFilesEachSelectedAndApplied) {
-    struct Case { std::vector<std::string> files; std::vector<std::string> applied; int selects2; };
+    struct Case {
+        std::vector<std::string> files;
+        std::vector<std::string> applied;
+        int selects2;
+    };
     const Case cases[] = {
         {{"SIPDT1.bmp"}, {"SIPDT1.bmp"}, 0},
         {{"SIPDT1.bmp", "SIPDT2.bmp", "SIPDT3.bmp"}, {"SIPDT1.bmp", "SIPDT2.bmp"}, 2},
@@ -163,8 +168,9 @@ TEST_F(CategoryTransfer, EmptyUpdateFileFailsLikeAFailedCopy) {
     StartDevice();
     RunUpdate();
     EXPECT_FALSE(exitCode());
-    EXPECT_THAT(BoxTexts(), ElementsAre("SDT : Failed in the file copy.", "\"SDT UPDATE\" did not complete.",
-                                        "SDT Update is failed : It is necessary to update data individually."));
+    EXPECT_THAT(BoxTexts(),
+                ElementsAre("SDT : Failed in the file copy.", "\"SDT UPDATE\" did not complete.",
+                            "SDT Update is failed : It is necessary to update data individually."));
     EXPECT_EQ(Count("STOR EMPTY.sdt"), 0);
     EXPECT_TRUE(Applied("SDT").empty());
     EXPECT_FALSE(form_->RunCompleted);

@@ -1,13 +1,16 @@
+#include "tests/support/netns.h"
+#include "tests/support/scratch_dir.h"
 #include "updater/worker/device_connection.h"
 #include "updater/worker/device_exchange.h"
 #include "updater/worker/tests/recording_services.h"
 #include "updater/worker/tests/scripted_ftp_peer.h"
 
-#include "tests/support/netns.h"
-#include "tests/support/scratch_dir.h"
-
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,7 +47,8 @@ protected:
     Lines LogLines() const {
         Lines lines;
         const std::string text = vxtest::ReadFile(scratch_ / "VXFarsend.log");
-        for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+             start = end + 2)
             lines.push_back(text.substr(start, end - start));
         return lines;
     }
@@ -94,12 +98,52 @@ TEST_F(DeviceExchange, SilentDeviceTimesOutOnTheScaledClock) {
     EXPECT_EQ(services_->boxes().back(), (Box{"FTP error : EXCM r_inf", "Error", kBoxError}));
 }
 
+TEST_F(DeviceExchange, LoginThatNeverCompletesIsGivenUpOnTheScaledClock) {
+    // A listener that never accepts: the TCP connection is made, the greeting never comes.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    run_.ftpPort = ntohs(address.sin_port);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ConnectWithWatchdog(run_), ConnectResult::Refused);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_EQ(run_.link->connection.load(), nullptr);
+    CloseBothHandles(run_);
+    ::close(listener);
+}
+
 TEST_F(DeviceExchange, CommandModeOpensOnlyOn200Then500) {
-    struct Case { const char* first; const char* second; bool opens; Lines sent; Lines boxes; };
+    struct Case {
+        const char* first;
+        const char* second;
+        bool opens;
+        Lines sent;
+        Lines boxes;
+    };
     const Case cases[] = {
-        {"200 ok", "500 unknown", true, {"EXCM g_lqlxj", "EXCM g_lqlxj", "EXCM c_tarvo", "EXCM c_tarvo", "EXCM f_QIGSX", "EXCM f_QIGSX"}, {}},
-        {"500 no", "500 unknown", false, {"EXCM g_lqlxj", "EXCM g_lqlxj"}, {"g_lqlxj\x81\x46" "Error"}},
-        {"200 ok", "200 ok", false, {"EXCM g_lqlxj", "EXCM g_lqlxj", "EXCM c_tarvo", "EXCM c_tarvo"}, {"c_tarvo\x81\x46" "Error"}},
+        {"200 ok",
+         "500 unknown",
+         true,
+         {"EXCM g_lqlxj", "EXCM g_lqlxj", "EXCM c_tarvo", "EXCM c_tarvo", "EXCM f_QIGSX", "EXCM f_QIGSX"},
+         {}},
+        {"500 no",
+         "500 unknown",
+         false,
+         {"EXCM g_lqlxj", "EXCM g_lqlxj"},
+         {"g_lqlxj\x81\x46"
+          "Error"}},
+        {"200 ok",
+         "200 ok",
+         false,
+         {"EXCM g_lqlxj", "EXCM g_lqlxj", "EXCM c_tarvo", "EXCM c_tarvo"},
+         {"c_tarvo\x81\x46"
+          "Error"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.first) + " / " + c.second);
@@ -107,9 +151,12 @@ TEST_F(DeviceExchange, CommandModeOpensOnlyOn200Then500) {
         run_.services = services_;
         run_.commandModeOpen = false;
         Connect([&c](const std::string& line) -> std::optional<std::string> {
-            if (line == "EXCM g_lqlxj") return c.first;
-            if (line == "EXCM c_tarvo") return c.second;
-            if (line == "EXCM f_QIGSX") return "200 whatever";
+            if (line == "EXCM g_lqlxj")
+                return c.first;
+            if (line == "EXCM c_tarvo")
+                return c.second;
+            if (line == "EXCM f_QIGSX")
+                return "200 whatever";
             return std::nullopt;
         });
         EXPECT_EQ(OpenCommandMode(run_, 300ms), c.opens);
@@ -153,10 +200,14 @@ TEST_F(DeviceExchange, GoToRootStopsAtItsBoundAndReportsAMissingRoot) {
 
 TEST_F(DeviceExchange, ReconnectSendsTheWordsAgainAndChecksTheIdentity) {
     Connect([](const std::string& line) -> std::optional<std::string> {
-        if (line == "EXCM g_lqlxj") return "200 ok";
-        if (line == "EXCM c_tarvo") return "500 ok";
-        if (line == "EXCM f_QIGSX") return "200 ok";
-        if (line == "EXCM r_inf") return "123 VX-T4: 410.1.2.3";
+        if (line == "EXCM g_lqlxj")
+            return "200 ok";
+        if (line == "EXCM c_tarvo")
+            return "500 ok";
+        if (line == "EXCM f_QIGSX")
+            return "200 ok";
+        if (line == "EXCM r_inf")
+            return "123 VX-T4: 410.1.2.3";
         return std::nullopt;
     });
     run_.commandModeOpen = true;
@@ -187,7 +238,8 @@ TEST(RunLogLines, HoldUpTo2045CharactersAndEndInCrLf) {
 
     RunLog nowhere((scratch / "missing").string(), services);
     EXPECT_FALSE(nowhere.Write("lost"));
-    EXPECT_THAT(services->boxes(), ElementsAre(Box{"Logfile : The file doesn't open it.", "error", kBoxError}));
+    EXPECT_THAT(services->boxes(),
+                ElementsAre(Box{"Logfile : The file doesn't open it.", "error", kBoxError}));
 }
 
 } // namespace

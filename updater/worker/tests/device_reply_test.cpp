@@ -6,7 +6,10 @@
 namespace {
 
 TEST(ReplyHasCode, JudgesOnlyTheFirstThreeCharacters) {
-    struct Case { std::string_view reply, code; bool has; };
+    struct Case {
+        std::string_view reply, code;
+        bool has;
+    };
     const Case cases[] = {
         {"200 Command okay.", "200", true},
         {"200", "200", true},
@@ -23,7 +26,10 @@ TEST(ReplyHasCode, JudgesOnlyTheFirstThreeCharacters) {
 }
 
 TEST(IdentityAnswer, IsAcceptedWithCode123AndTheFamilyPrefix) {
-    struct Case { std::string_view reply; bool accepted; };
+    struct Case {
+        std::string_view reply;
+        bool accepted;
+    };
     const Case cases[] = {
         {"123 VX-T4: 410.12.3.B7 x", true},
         {"123 no family here", false},
@@ -42,7 +48,7 @@ TEST(IdentityAnswer, TextIsThe31CharactersFromTheFirstVx) {
 }
 
 TEST(IdentityAnswer, CameraCodeStands34AfterTheFirstVxOfTheWholeReply) {
-    const std::string identity = "VX-T4: 410.12.3.B7 build 123456";  // 31 characters
+    const std::string identity = "VX-T4: 410.12.3.B7 build 123456"; // 31 characters
     ASSERT_EQ(identity.size(), 31u);
     EXPECT_EQ(CameraHeadCode("123 " + identity + "   0200 rest"), "0200");
     EXPECT_EQ(CameraHeadCode("123 " + identity + "   01"), "01");
@@ -56,10 +62,13 @@ TEST(IdentityAnswer, BuildTokenFollowsTheThirdDot) {
 }
 
 TEST(ParseDeviceVersion, SplitsFromIndexSevenAtTheDots) {
-    struct Case { std::string_view identity; std::array<std::string, 4> parts; };
+    struct Case {
+        std::string_view identity;
+        std::array<std::string, 4> parts;
+    };
     const Case cases[] = {
         {"VX-T4: 410.12.3.B7 and more text", {"410", "12", "3", "B7"}},
-        {"VXT4: 410.12.3.B7 x", {"10", "12", "3", "B7"}},  // the compact model name skips a digit
+        {"VXT4: 410.12.3.B7 x", {"10", "12", "3", "B7"}}, // the compact model name skips a digit
         {"VX-T4: 310.1.2.3", {"310", "1", "2", "3"}},
         {"VX-T4: 310", {"310", "", "", ""}},
         {"VX-T4", {"", "", "", ""}},
@@ -70,10 +79,13 @@ TEST(ParseDeviceVersion, SplitsFromIndexSevenAtTheDots) {
 }
 
 TEST(VersionAtLeast, ComparesByteByByteOverTheLongerText) {
-    struct Case { std::string_view a, b; bool atLeast; };
+    struct Case {
+        std::string_view a, b;
+        bool atLeast;
+    };
     const Case cases[] = {
-        {"410", "310", true}, {"310", "310", true}, {"31", "310", false}, {"2100", "310", false},
-        {"3100", "310", true}, {"", "310", false}, {"", "", true}, {"191", "410", false},
+        {"410", "310", true},  {"310", "310", true}, {"31", "310", false}, {"2100", "310", false},
+        {"3100", "310", true}, {"", "310", false},   {"", "", true},       {"191", "410", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VersionAtLeast(c.a, c.b), c.atLeast) << c.a << " vs " << c.b;

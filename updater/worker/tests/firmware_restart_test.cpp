@@ -1,13 +1,11 @@
 // The firmware with the device's restart, the whole run, and ICON's connection changes.
-#include "updater/worker/tests/worker_run_fixture.h"
-
 #include "tests/support/child_process.h"
 #include "updater/shell/vx_farsend.h"
+#include "updater/worker/tests/worker_run_fixture.h"
 
 #include <QJsonArray>
-#include <gmock/gmock.h>
-
 #include <cstdio>
+#include <gmock/gmock.h>
 
 namespace {
 
@@ -26,9 +24,10 @@ protected:
     }
     int Connections() const { return device_->state()["connections"].toObject()["accepted"].toInt(); }
     int CountdownTexts() const {
-        return static_cast<int>(std::count_if(statusTexts_.begin(), statusTexts_.end(), [](const std::string& text) {
-            return text.rfind("Now Updating. Please Wait ", 0) == 0;
-        }));
+        return static_cast<int>(
+            std::count_if(statusTexts_.begin(), statusTexts_.end(), [](const std::string& text) {
+                return text.rfind("Now Updating. Please Wait ", 0) == 0;
+            }));
     }
 };
 
@@ -38,8 +37,8 @@ TEST_F(FirmwareRestart, WholeRunUpdatesEveryCategoryAndVerifiesTheNewFirmware) {
     EXPECT_FALSE(exitCode());
     EXPECT_THAT(BoxTexts(), ElementsAre(kCpuWarning, kUpgradeEnded));
     EXPECT_TRUE(closedByTimer_);
-    for (const char* category : {"CPU", "FPGA", "RESIZE", "WEB0", "WEB1", "CURSOR", "ICON", "SDT", "GAMMA", "SCENE",
-                                 "LOGO", "SIP", "FONT"})
+    for (const char* category : {"CPU", "FPGA", "RESIZE", "WEB0", "WEB1", "CURSOR", "ICON", "SDT", "GAMMA",
+                                 "SCENE", "LOGO", "SIP", "FONT"})
         EXPECT_FALSE(Applied(category).empty()) << category;
     EXPECT_TRUE(device_->state()["rejected"].toArray().isEmpty());
     EXPECT_EQ(device_->state()["restarts"].toInt(), 1);
@@ -104,15 +103,19 @@ TEST_F(FirmwareRestart, WithoutTheRebootWarningNoBoxAndTheTransferTextStays) {
     StartDevice({.restartSeconds = 0.02});
     RunUpdate();
     EXPECT_THAT(BoxTexts(), ElementsAre(kUpgradeEnded));
-    const auto countdown = std::find_if(statusTexts_.begin(), statusTexts_.end(), [](const std::string& text) {
-        return text.rfind("Now Updating. Please Wait ", 0) == 0;
-    });
+    const auto countdown =
+        std::find_if(statusTexts_.begin(), statusTexts_.end(), [](const std::string& text) {
+            return text.rfind("Now Updating. Please Wait ", 0) == 0;
+        });
     ASSERT_NE(countdown, statusTexts_.begin());
     EXPECT_EQ(*(countdown - 1), "Transmitting Of CData");
 }
 
 TEST_F(FirmwareRestart, IconReconnectsBeforeItsFile181Only) {
-    struct Case { int files; int connections; };
+    struct Case {
+        int files;
+        int connections;
+    };
     for (const Case& c : {Case{180, 3}, Case{181, 4}}) {
         SCOPED_TRACE(c.files);
         KeepUpdateFiles({});
@@ -134,8 +137,9 @@ TEST_F(FirmwareRestart, IconReconnectsBeforeItsFile181Only) {
 
 TEST_F(FirmwareRestart, BatchModeRunsTheWholeUpdateAndEndsWithExitCode0) {
     StartDevice({.restartSeconds = 0.02});
-    const int code = vxtest::RunAndWait({vxtest::BuiltProgram("VXFarsend"), "--batch", "127.0.0.1", "--ftp-port",
-                                         std::to_string(device_->ftpPort()), "--time-scale", "0.001"});
+    const int code =
+        vxtest::RunAndWait({vxtest::BuiltProgram("VXFarsend"), "--batch", "127.0.0.1", "--ftp-port",
+                            std::to_string(device_->ftpPort()), "--time-scale", "0.001"});
     EXPECT_EQ(code, 0);
     for (const char* category : {"CPU", "FPGA", "WEB0", "ICON", "SIP", "FONT"})
         EXPECT_FALSE(Applied(category).empty()) << category;

@@ -1,8 +1,7 @@
-#include "updater/worker/settings_records.h"
-#include "updater/worker/tests/recording_services.h"
-
 #include "platform/vcl/ini_file.h"
 #include "tests/support/scratch_dir.h"
+#include "updater/worker/settings_records.h"
+#include "updater/worker/tests/recording_services.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,7 +14,10 @@ using workertest::Box;
 class Records : public ::testing::Test {
 protected:
     std::string Ini() const { return (scratch_ / "VXFarsend.ini").string(); }
-    SettingsRecords Make() { return SettingsRecords(Ini(), services_, std::make_shared<RunLog>(scratch_.path().string(), services_)); }
+    SettingsRecords Make() {
+        return SettingsRecords(Ini(), services_,
+                               std::make_shared<RunLog>(scratch_.path().string(), services_));
+    }
     std::vector<std::string> Recent() const {
         std::vector<std::string> list;
         for (int i = 1; i <= 5; ++i)
@@ -23,11 +25,15 @@ protected:
         return list;
     }
     vxtest::ScratchDir scratch_;
-    std::shared_ptr<workertest::RecordingServices> services_ = std::make_shared<workertest::RecordingServices>();
+    std::shared_ptr<workertest::RecordingServices> services_ =
+        std::make_shared<workertest::RecordingServices>();
 };
 
 TEST_F(Records, RecentAddressesMoveToTheFront) {
-    struct Case { const char* address; std::vector<std::string> after; };
+    struct Case {
+        const char* address;
+        std::vector<std::string> after;
+    };
     const Case cases[] = {
         {"C", {"C", "A", "B", "D", "E"}},
         {"A", {"A", "B", "C", "D", "E"}},
@@ -35,7 +41,8 @@ TEST_F(Records, RecentAddressesMoveToTheFront) {
         {"F", {"F", "A", "B", "C", "D"}},
     };
     for (const Case& c : cases) {
-        vxtest::WriteFile(scratch_ / "VXFarsend.ini", "[STARTUP]\r\nIP1=A\r\nIP2=B\r\nIP3=C\r\nIP4=D\r\nIP5=E\r\n");
+        vxtest::WriteFile(scratch_ / "VXFarsend.ini",
+                          "[STARTUP]\r\nIP1=A\r\nIP2=B\r\nIP3=C\r\nIP4=D\r\nIP5=E\r\n");
         Make().RememberDeviceAddress(c.address);
         EXPECT_EQ(Recent(), c.after) << c.address;
     }
@@ -45,13 +52,19 @@ TEST_F(Records, RecentAddressesMoveToTheFront) {
 TEST_F(Records, MissingAddressesReadAsTheDefaultAddress) {
     vxtest::WriteFile(scratch_ / "VXFarsend.ini", "[SETTING]\r\nUSER=USER\r\n");
     Make().RememberDeviceAddress("10.0.0.9");
-    EXPECT_EQ(Recent(), (std::vector<std::string>{"10.0.0.9", "192.168.20.2", "192.168.20.2", "192.168.20.2", "192.168.20.2"}));
+    EXPECT_EQ(Recent(), (std::vector<std::string>{"10.0.0.9", "192.168.20.2", "192.168.20.2", "192.168.20.2",
+                                                  "192.168.20.2"}));
 }
 
 TEST_F(Records, SwitchesCompareExactTexts) {
-    struct Case { const char* stored; bool complete; bool pending; };
+    struct Case {
+        const char* stored;
+        bool complete;
+        bool pending;
+    };
     const Case cases[] = {
-        {nullptr, true, false}, {"FALSE", false, false}, {"false", true, false}, {"TRUE", true, true}, {"True", true, false},
+        {nullptr, true, false}, {"FALSE", false, false}, {"false", true, false},
+        {"TRUE", true, true},   {"True", true, false},
     };
     for (const Case& c : cases) {
         std::string text = "[SWITCH]\r\n";

@@ -1,8 +1,7 @@
 // One press of Update against vxdevice: connection, command mode, identity, the cross-run
 // switches, the camera head and the close.
-#include "updater/worker/tests/worker_run_fixture.h"
-
 #include "updater/shell/vx_farsend.h"
+#include "updater/worker/tests/worker_run_fixture.h"
 
 #include <gmock/gmock.h>
 
@@ -43,11 +42,12 @@ TEST_F(UpdateRunTest, DeviceWithNothingToSendConnectsIdentifiesAndCloses) {
         const bool keepsLog = std::string(parameters) == "L";
         EXPECT_EQ(std::filesystem::exists(folder_ / "VXFarsend.log"), keepsLog);
         if (keepsLog) {
-            for (const char* line : {"//////////FTP Connected//////////", "//////////FTP2 Connecting//////////",
-                                     "/////Update command opening/////", "EXCM g_lqlxj",
-                                     "/////Update command opened/////", "//////////FTP2 Connected//////////",
-                                     "CDUP", "PWD", "EXCM r_inf", "//////////START : Search Update Files//////////",
-                                     "Search CPU Files..........", "None", "//////////START : Update Files//////////"})
+            for (const char* line :
+                 {"//////////FTP Connected//////////", "//////////FTP2 Connecting//////////",
+                  "/////Update command opening/////", "EXCM g_lqlxj", "/////Update command opened/////",
+                  "//////////FTP2 Connected//////////", "CDUP", "PWD", "EXCM r_inf",
+                  "//////////START : Search Update Files//////////", "Search CPU Files..........", "None",
+                  "//////////START : Update Files//////////"})
                 EXPECT_TRUE(LogHas(line)) << line;
         }
         // The device saw the three words twice each, then the identity query.
@@ -61,12 +61,18 @@ TEST_F(UpdateRunTest, DeviceWithNothingToSendConnectsIdentifiesAndCloses) {
 }
 
 TEST_F(UpdateRunTest, FatalDevicesEndTheProcessWithExitCode1) {
-    struct Case { const char* fault; std::string box; };
+    struct Case {
+        const char* fault;
+        std::string box;
+    };
     const Case cases[] = {
-        {"refuse-g_lqlxj", "g_lqlxj\x81\x46" "Error"},
-        {"accept-c_tarvo", "c_tarvo\x81\x46" "Error"},
+        {"refuse-g_lqlxj", "g_lqlxj\x81\x46"
+                           "Error"},
+        {"accept-c_tarvo", "c_tarvo\x81\x46"
+                           "Error"},
         {"foreign-identity", "VX Error : Not VX-Series"},
-        {"camera-unknown", "CAM Error : Please remove CAM from VX-T4.\n\n Then please restart this Application."},
+        {"camera-unknown",
+         "CAM Error : Please remove CAM from VX-T4.\n\n Then please restart this Application."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -86,7 +92,9 @@ TEST_F(UpdateRunTest, RefusedFirstWordLogsTheTextAndBuff) {
     StartDevice({.faults = {"refuse-g_lqlxj"}});
     RunUpdate();
     const std::vector<std::string> log = LogLines();
-    const auto at = std::find(log.begin(), log.end(), "g_lqlxj\x81\x46" "Error");
+    const auto at = std::find(log.begin(), log.end(),
+                              "g_lqlxj\x81\x46"
+                              "Error");
     ASSERT_NE(at, log.end());
     ASSERT_NE(at + 1, log.end());
     EXPECT_EQ(*(at + 1), "buff");
@@ -102,7 +110,10 @@ TEST_F(UpdateRunTest, CameraCode0200AddsSixtySecondsToTheRestartWait) {
 }
 
 TEST_F(UpdateRunTest, SwitchesFromAnEarlierRunAskTheirQuestion) {
-    struct Case { int answer; bool defaultSet; };
+    struct Case {
+        int answer;
+        bool defaultSet;
+    };
     const Case cases[] = {{vcl::IDNO, false}, {vcl::IDYES, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -152,8 +163,9 @@ TEST_F(UpdateRunTest, RefusedDefaultSettingWarnsAndKeepsItOwed) {
     StartDevice({.faults = {"silent=w_stupall"}});
     RunUpdate();
     EXPECT_FALSE(exitCode());
-    EXPECT_THAT(BoxTexts(), ElementsAre("FTP error : EXCM w_stupall", "Defset:\"w_stupall\" error",
-                                        "Default Seting is failed : It is necessary to update data individually."));
+    EXPECT_THAT(BoxTexts(),
+                ElementsAre("FTP error : EXCM w_stupall", "Defset:\"w_stupall\" error",
+                            "Default Seting is failed : It is necessary to update data individually."));
     EXPECT_EQ(Boxes().back().Caption, "WARNING");
     EXPECT_FALSE(closedByTimer_);
     EXPECT_FALSE(form_->RunCompleted);

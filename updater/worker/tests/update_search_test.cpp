@@ -1,7 +1,6 @@
+#include "tests/support/scratch_dir.h"
 #include "updater/worker/file_search.h"
 #include "updater/worker/update_search.h"
-
-#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +28,10 @@ protected:
         return SearchUpdateFiles(inputs_);
     }
     vxtest::ScratchDir scratch_;
-    SearchInputs inputs_{.identityBefore = "VX-T4: 310.1.2.ABC123 x", .versionBefore = ParseDeviceVersion("VX-T4: 310.1.2.ABC123 x"),
-                         .rebootWait = 100, .updateFilesVersion = "410"};
+    SearchInputs inputs_{.identityBefore = "VX-T4: 310.1.2.ABC123 x",
+                         .versionBefore = ParseDeviceVersion("VX-T4: 310.1.2.ABC123 x"),
+                         .rebootWait = 100,
+                         .updateFilesVersion = "410"};
 };
 
 TEST_F(UpdateSearch, AnEmptyFolderFindsNothingAndLogsNonePerCategory) {
@@ -45,9 +46,9 @@ TEST_F(UpdateSearch, AnEmptyFolderFindsNothingAndLogsNonePerCategory) {
 }
 
 TEST_F(UpdateSearch, FindsEachCategoryWithItsPatternOrderAndWeight) {
-    Make({"v410.cpu", "rsz.bin", "KFPGA_V2.BIN", "R_FPGA.bin", "oem_b.jpg", "oem_a.htm", "oem_c.gif", "INDEX.HTM",
-          "x.cab", "y.jar", "CUR2.bmp", "CUR10.bmp", "ICON1.bmp", "a.sdt", "g.tbl", "s.cst", "logo.bmp", "SIPDT2.bmp",
-          "SIPDT1.bmp", "f.orz"});
+    Make({"v410.cpu",  "rsz.bin", "KFPGA_V2.BIN", "R_FPGA.bin", "oem_b.jpg",  "oem_a.htm", "oem_c.gif",
+          "INDEX.HTM", "x.cab",   "y.jar",        "CUR2.bmp",   "CUR10.bmp",  "ICON1.bmp", "a.sdt",
+          "g.tbl",     "s.cst",   "logo.bmp",     "SIPDT2.bmp", "SIPDT1.bmp", "f.orz"});
     const SearchOutcome out = Run();
     const auto files = [&](Category c) { return out.files[Index(c)]; };
     const auto weight = [&](Category c) { return out.weight[Index(c)]; };
@@ -56,7 +57,8 @@ TEST_F(UpdateSearch, FindsEachCategoryWithItsPatternOrderAndWeight) {
     EXPECT_EQ(files(Category::FPGA), Names{"KFPGA_V2.BIN"});
     // A lower-case "r" is not the excluded prefix: rsz.bin would be FPGA if it came first.
     EXPECT_EQ(files(Category::RESIZE), Names{"R_FPGA.bin"});
-    EXPECT_EQ(files(Category::WEB0), (Names{"oem_a.htm", "oem_c.gif", "oem_b.jpg"}));  // pattern order, unsorted
+    EXPECT_EQ(files(Category::WEB0),
+              (Names{"oem_a.htm", "oem_c.gif", "oem_b.jpg"})); // pattern order, unsorted
     EXPECT_EQ(weight(Category::WEB0), 3 / 2 + 30);
     EXPECT_EQ(files(Category::WEB1), (Names{"INDEX.HTM", "x.cab", "y.jar"}));
     EXPECT_EQ(files(Category::CURSOR), (Names{"CUR10.bmp", "CUR2.bmp"}));
@@ -91,13 +93,18 @@ TEST_F(UpdateSearch, RebootWaitOf160MakesTheCpuWeight662) {
 }
 
 TEST_F(UpdateSearch, FontNeedsExactlyOneFileAndFirmware310AfterTheRun) {
-    struct Case { Names files; const char* versionBefore; const char* filesVersion; bool enabled; };
+    struct Case {
+        Names files;
+        const char* versionBefore;
+        const char* filesVersion;
+        bool enabled;
+    };
     const Case cases[] = {
         {{"f.orz"}, "VX-T4: 310.1.2.3", "410", true},
         {{}, "VX-T4: 310.1.2.3", "410", false},
         {{"f.orz", "g.orz"}, "VX-T4: 310.1.2.3", "410", false},
-        {{"f.orz"}, "VX-T4: 200.1.2.3", "410", false},               // no CPU file: the device's version counts
-        {{"f.orz", "a.cpu"}, "VX-T4: 200.1.2.3", "410", true},      // the CPU file's version counts
+        {{"f.orz"}, "VX-T4: 200.1.2.3", "410", false},         // no CPU file: the device's version counts
+        {{"f.orz", "a.cpu"}, "VX-T4: 200.1.2.3", "410", true}, // the CPU file's version counts
         {{"f.orz", "a.cpu"}, "VX-T4: 410.1.2.3", "191", false},
     };
     for (const Case& c : cases) {

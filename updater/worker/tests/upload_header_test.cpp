@@ -4,21 +4,26 @@
 
 namespace {
 
-std::string NameField(const UploadHeader& header) { return std::string(header.begin(), header.begin() + 16); }
+std::string NameField(const UploadHeader& header) {
+    return std::string(header.begin(), header.begin() + 16);
+}
 
 TEST(BuildUploadHeader, LaysOutNameLengthAndCode) {
     const UploadHeader header = BuildUploadHeader("oem_top_page.htm", 1000, 4);
-    const UploadHeader expected = {'o', 'e', 'm', '_', 't', 'o', 'p', '_', '.', 'h', 't', 'm', 0, 0, 0, 0,
-                                   0xE8, 0x03, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const UploadHeader expected = {'o',  'e',  'm', '_', 't', 'o', 'p', '_', '.', 'h', 't', 'm', 0, 0, 0, 0,
+                                   0xE8, 0x03, 0,   0,   4,   0,   0,   0,   0,   0,   0,   0,   0, 0, 0, 0};
     EXPECT_EQ(header, expected);
 }
 
 TEST(BuildUploadHeader, ShortensOnlyNamesLongerThan12) {
-    struct Case { std::string_view name; std::string field; };
+    struct Case {
+        std::string_view name;
+        std::string field;
+    };
     const Case cases[] = {
         {"INDEX.HTM", std::string("INDEX.HTM\0\0\0\0\0\0\0", 16)},
-        {"ABCDEFGH.BMP", std::string("ABCDEFGH.BMP\0\0\0\0", 16)},       // 12: whole
-        {"ABCDEFGHI.BMP", std::string("ABCDEFGH.BMP\0\0\0\0", 16)},      // 13: 8 + 4
+        {"ABCDEFGH.BMP", std::string("ABCDEFGH.BMP\0\0\0\0", 16)},  // 12: whole
+        {"ABCDEFGHI.BMP", std::string("ABCDEFGH.BMP\0\0\0\0", 16)}, // 13: 8 + 4
         {"KFPGA_V2.BIN", std::string("KFPGA_V2.BIN\0\0\0\0", 16)},
         {"a_very_long_name_indeed.cab", std::string("a_very_l.cab\0\0\0\0", 16)},
     };
@@ -45,10 +50,16 @@ TEST(BuildPackage, IsTheHeaderFollowedByTheBytesUnchanged) {
 }
 
 TEST(LowerCaseExtension, LowersTheLastThreeCharacters) {
-    struct Case { std::string name, staged; };
+    struct Case {
+        std::string name, staged;
+    };
     const Case cases[] = {
-        {"INDEX.HTM", "INDEX.htm"}, {"oem_top_page.htm", "oem_top_page.htm"},
-        {"CUR1.BMP", "CUR1.bmp"}, {"AB", "ab"}, {"", ""}, {"X.Cab", "X.cab"},
+        {"INDEX.HTM", "INDEX.htm"},
+        {"oem_top_page.htm", "oem_top_page.htm"},
+        {"CUR1.BMP", "CUR1.bmp"},
+        {"AB", "ab"},
+        {"", ""},
+        {"X.Cab", "X.cab"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LowerCaseExtension(c.name), c.staged) << c.name;

@@ -12,7 +12,6 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QTimer>
-
 #include <filesystem>
 #include <mutex>
 #include <unistd.h>
@@ -57,7 +56,9 @@ void WorkerRun::SetUp() {
         }
         throw win32::ProcessEnded{code};
     });
-    ASSERT_EQ(vxtest::RunAndWait({vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder_.path().string()}), 0);
+    ASSERT_EQ(vxtest::RunAndWait(
+                  {vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder_.path().string()}),
+              0);
 }
 
 void WorkerRun::TearDown() {
@@ -102,12 +103,11 @@ void WorkerRun::RunUpdate() {
     form_->IPHost.SetText("127.0.0.1");
     // Shown without FormShow's warnings, so that the closing timer's Close shows as hidden.
     form_->SetVisible(true);
-    auto statusConnection = form_->StatusBar.TextSet.Connect(
-        [this] {
-            statusTexts_.push_back(form_->StatusBar.SimpleText());
-            if (onStatus_)
-                onStatus_(statusTexts_.back());
-        });
+    auto statusConnection = form_->StatusBar.TextSet.Connect([this] {
+        statusTexts_.push_back(form_->StatusBar.SimpleText());
+        if (onStatus_)
+            onStatus_(statusTexts_.back());
+    });
     auto endConnection = form_->RunEnded.Connect([this] { runEnded_ = true; });
 
     form_->UPDATEClick();
@@ -167,7 +167,8 @@ std::string WorkerRun::Setting(const std::string& section, const std::string& ke
 
 std::vector<std::string> WorkerRun::Applied(const std::string& category) const {
     std::vector<std::string> names;
-    const QJsonArray entries = device_->state()["categories"].toObject()[QString::fromStdString(category)].toArray();
+    const QJsonArray entries =
+        device_->state()["categories"].toObject()[QString::fromStdString(category)].toArray();
     for (const auto& entry : entries)
         names.push_back(entry.toObject()["name"].toString().toStdString());
     return names;

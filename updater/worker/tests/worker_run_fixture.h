@@ -4,10 +4,9 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/vxdevice.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <optional>
