@@ -27,7 +27,9 @@ void SetManager(std::shared_ptr<INetFwMgr> manager) {
     current = std::move(manager);
 }
 
-Profile GetProfile() { return Manager()->CurrentProfile(); }
+Profile GetProfile() {
+    return Manager()->CurrentProfile();
+}
 
 bool IsOn(const Profile& profile) {
     bool enabled = false;

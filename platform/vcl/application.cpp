@@ -9,9 +9,13 @@ namespace vcl {
 
 TApplication Application;
 
-void TApplication::Initialize(const std::string& program_name) { exe_name_ = GetCurrentDir() + "/" + program_name; }
+void TApplication::Initialize(const std::string& program_name) {
+    exe_name_ = GetCurrentDir() + "/" + program_name;
+}
 
-void TApplication::AddForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
+void TApplication::AddForm(std::unique_ptr<TForm> form) {
+    forms_.push_back(std::move(form));
+}
 
 int TApplication::Run() {
     if (auto* main = MainForm())
@@ -19,7 +23,9 @@ int TApplication::Run() {
     return QCoreApplication::exec();
 }
 
-void TApplication::Terminate(int exit_code) { QCoreApplication::exit(exit_code); }
+void TApplication::Terminate(int exit_code) {
+    QCoreApplication::exit(exit_code);
+}
 
 void TApplication::DestroyForms() {
     while (!forms_.empty())
@@ -30,6 +36,8 @@ void TApplication::ShowException(const std::exception& error) {
     MessageBox(error.what(), Title, MB_OK | MB_ICONSTOP);
 }
 
-void ShowMessage(const std::string& text) { ShowMessageBox(text, Application.Title, MB_OK); }
+void ShowMessage(const std::string& text) {
+    ShowMessageBox(text, Application.Title, MB_OK);
+}
 
 } // namespace vcl

@@ -46,7 +46,9 @@ void TProgressBar::SetMax(int value) {
     Changed.Emit();
 }
 
-void TProgressBar::SetPosition(int value) { Assign(position_, std::clamp(value, min_, max_)); }
+void TProgressBar::SetPosition(int value) {
+    Assign(position_, std::clamp(value, min_, max_));
+}
 
 void TStatusBar::SetSimpleText(const std::string& value) {
     Assign(simple_text_, value);
@@ -78,7 +80,9 @@ void TListBox::SetSelected(int index, bool value) {
     Changed.Emit();
 }
 
-int TListBox::SelCount() const { return static_cast<int>(std::count(selected_.begin(), selected_.end(), true)); }
+int TListBox::SelCount() const {
+    return static_cast<int>(std::count(selected_.begin(), selected_.end(), true));
+}
 
 void TSpeedButton::Click() {
     if (!Enabled())

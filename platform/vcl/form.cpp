@@ -4,7 +4,9 @@
 
 namespace vcl {
 
-TForm::TForm(std::string name) : TControl(std::move(name)) { SetVisible(false); }
+TForm::TForm(std::string name) : TControl(std::move(name)) {
+    SetVisible(false);
+}
 
 TForm::~TForm() = default;
 

@@ -12,7 +12,7 @@ namespace vcl {
 namespace {
 
 struct Line {
-    std::string text;  // without its line end
+    std::string text;   // without its line end
     std::string ending; // "\r\n", "\n" or "" for a last line without one
 };
 
@@ -47,7 +47,9 @@ std::string Trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // Compares CP932 texts ignoring the case of single-byte letters; trail bytes of double-byte
 // characters compare exactly.
@@ -123,7 +125,7 @@ Location Find(const std::vector<Line>& lines, const std::string& section, const 
 }
 
 void WriteWhole(const std::string& path, const std::string& bytes) {
-    struct stat info{};
+    struct stat info {};
     if (stat(path.c_str(), &info) == 0 && !(info.st_mode & S_IWUSR))
         throw EIniFileException("Unable to write to " + path);
     const std::string temporary = path + ".new";

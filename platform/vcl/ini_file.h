@@ -21,7 +21,8 @@ public:
     explicit TIniFile(std::string path) : path_(std::move(path)) {}
 
     const std::string& FileName() const { return path_; }
-    std::string ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) const;
+    std::string ReadString(const std::string& Section, const std::string& Ident,
+                           const std::string& Default) const;
     // Throws EIniFileException when the file cannot be written (read-only, folder missing).
     void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value);
 

@@ -37,7 +37,9 @@ std::string EscapeLineBreaks(const std::string& text) {
 
 } // namespace
 
-int DefaultAnswer(int flags) { return (flags & 0x0F) == MB_YESNO ? IDNO : IDOK; }
+int DefaultAnswer(int flags) {
+    return (flags & 0x0F) == MB_YESNO ? IDNO : IDOK;
+}
 
 int RecordingResponder::Answer(const MessageBoxRequest& box) {
     std::lock_guard lock(mutex_);
@@ -74,12 +76,16 @@ int StreamResponder::Answer(const MessageBoxRequest& box) {
     return IDOK;
 }
 
-void SetMessageBoxResponder(std::shared_ptr<MessageBoxResponder> responder) { Exchange(std::move(responder)); }
+void SetMessageBoxResponder(std::shared_ptr<MessageBoxResponder> responder) {
+    Exchange(std::move(responder));
+}
 
 ScopedRecordingResponder::ScopedRecordingResponder()
     : responder_(std::make_shared<RecordingResponder>()), previous_(Exchange(responder_)) {}
 
-ScopedRecordingResponder::~ScopedRecordingResponder() { Exchange(previous_); }
+ScopedRecordingResponder::~ScopedRecordingResponder() {
+    Exchange(previous_);
+}
 
 int ShowMessageBox(const std::string& text, const std::string& caption, int flags) {
     const MessageBoxRequest box{text, caption, flags};

@@ -16,7 +16,9 @@ struct FindState {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool LessNoCase(const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
@@ -84,7 +86,7 @@ int FindFirst(const std::string& pattern, int attributes, TSearchRec& record) {
             const std::string name = entry->d_name;
             if (name == "." || name == ".." || !WildcardMatch(mask, name))
                 continue;
-            struct stat info{};
+            struct stat info {};
             if (stat((folder + "/" + name).c_str(), &info) != 0)
                 continue;
             TSearchRec found;
@@ -111,10 +113,12 @@ int FindNext(TSearchRec& record) {
     return TakeNext(record);
 }
 
-void FindClose(TSearchRec& record) { record.state.reset(); }
+void FindClose(TSearchRec& record) {
+    record.state.reset();
+}
 
 bool FileExists(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     if (stat(path.c_str(), &info) == 0)
         return !S_ISDIR(info.st_mode);
     // Windows names are found without regard to case.
@@ -125,14 +129,16 @@ bool FileExists(const std::string& path) {
 }
 
 bool DirectoryExists(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool CreateDir(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
+bool CreateDir(const std::string& path) {
+    return mkdir(path.c_str(), 0777) == 0;
+}
 
 bool DeleteFile(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return false;
     // A read-only file cannot be deleted on Windows.
@@ -142,14 +148,14 @@ bool DeleteFile(const std::string& path) {
 }
 
 int FileGetAttr(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     if (stat(path.c_str(), &info) != 0)
         return -1;
     return AttributesOf(info, ExtractFileName(path));
 }
 
 int FileSetAttr(const std::string& path, int attributes) {
-    struct stat info{};
+    struct stat info {};
     if (stat(path.c_str(), &info) != 0)
         return errno;
     mode_t mode = info.st_mode & 07777;
@@ -167,7 +173,9 @@ std::string GetCurrentDir() {
     return buffer.data();
 }
 
-bool SetCurrentDir(const std::string& path) { return chdir(path.c_str()) == 0; }
+bool SetCurrentDir(const std::string& path) {
+    return chdir(path.c_str()) == 0;
+}
 
 std::string ChangeFileExt(const std::string& path, const std::string& extension) {
     const auto slash = path.rfind('/');

@@ -36,9 +36,13 @@ std::string Convert(const char* to, const char* from, std::string_view input, st
 
 } // namespace
 
-std::string ToUtf8(std::string_view cp932) { return Convert("UTF-8", "CP932", cp932, "\xEF\xBF\xBD", 1); }
+std::string ToUtf8(std::string_view cp932) {
+    return Convert("UTF-8", "CP932", cp932, "\xEF\xBF\xBD", 1);
+}
 
-QString ToUnicode(std::string_view cp932) { return QString::fromStdString(ToUtf8(cp932)); }
+QString ToUnicode(std::string_view cp932) {
+    return QString::fromStdString(ToUtf8(cp932));
+}
 
 std::string FromUnicode(const QString& text) {
     // One UTF-32 unit per character, so an unconvertible character is skipped whole.

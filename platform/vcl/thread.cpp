@@ -44,7 +44,9 @@ void TThread::WaitFor() {
     state_->finished_changed.wait(lock, [this] { return state_->finished; });
 }
 
-void TThread::Synchronize(const std::function<void()>& routine) { RunOnMainThread(routine); }
+void TThread::Synchronize(const std::function<void()>& routine) {
+    RunOnMainThread(routine);
+}
 
 void TThread::Run() {
     bool process_ended = false;

@@ -9,9 +9,13 @@ namespace {
 std::atomic<double> time_scale{1.0};
 }
 
-void SetTimeScale(double scale) { time_scale = scale > 0 ? scale : 0.0; }
+void SetTimeScale(double scale) {
+    time_scale = scale > 0 ? scale : 0.0;
+}
 
-double TimeScale() { return time_scale; }
+double TimeScale() {
+    return time_scale;
+}
 
 std::chrono::milliseconds Scaled(std::chrono::milliseconds wait) {
     return std::chrono::milliseconds(std::llround(static_cast<double>(wait.count()) * time_scale));

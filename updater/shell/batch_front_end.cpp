@@ -36,7 +36,8 @@ BatchFrontEnd::~BatchFrontEnd() {
 void BatchFrontEnd::Attach(TVXFarsend& main, TAboutBox&, TFilesS&) {
     main_ = &main;
     main.IPHost.SetText(address_);
-    connections_.push_back(main.StatusBar.TextSet.Connect([this] { PrintStatus(main_->StatusBar.SimpleText()); }));
+    connections_.push_back(
+        main.StatusBar.TextSet.Connect([this] { PrintStatus(main_->StatusBar.SimpleText()); }));
     connections_.push_back(main.ProgressBar.Changed.Connect([this] { DrawProgress(); }));
     // Only a completed run starts the closing timer; every other ending ends the program here.
     connections_.push_back(main.RunEnded.Connect([this] {

@@ -13,7 +13,9 @@ namespace {
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-File Open(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode), &std::fclose); }
+File Open(const std::string& path, const char* mode) {
+    return File(std::fopen(path.c_str(), mode), &std::fclose);
+}
 
 bool AppendOnce(const std::string& path, const std::string& bytes) {
     // Open for writing without creating: a log that vanished is an error, not a new log.
@@ -33,8 +35,9 @@ bool AppendOnce(const std::string& path, const std::string& bytes) {
 
 std::string StartTimeLine(const std::tm& local) {
     char line[128];
-    std::snprintf(line, sizeof line, "Time when application was executed : %d/%d/%d/  %d:%d:%d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(line, sizeof line, "Time when application was executed : %d/%d/%d/  %d:%d:%d",
+                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                  local.tm_sec);
     return line;
 }
 

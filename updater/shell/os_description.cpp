@@ -114,4 +114,6 @@ bool IsFirewallCapable(const std::string& os_description) {
     return os_description.find("Vista") != std::string::npos;
 }
 
-OsVersionQuery QueryOsVersion() { return {}; }
+OsVersionQuery QueryOsVersion() {
+    return {};
+}

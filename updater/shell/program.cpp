@@ -15,7 +15,8 @@ std::optional<ProgramOptions> ParseCommandLine(const QStringList& arguments, std
     const QCommandLineOption yes("yes", "Answer Yes to the run's questions (batch mode).");
     const QCommandLineOption no("no", "Answer No to the run's questions (batch mode, the default).");
     const QCommandLineOption ftp_port("ftp-port", "The device's FTP port (default 21).", "N", "21");
-    const QCommandLineOption time_scale("time-scale", "Scale every wait; 0 makes waits zero (default 1).", "F", "1");
+    const QCommandLineOption time_scale("time-scale", "Scale every wait; 0 makes waits zero (default 1).",
+                                        "F", "1");
     parser.addOptions({batch, yes, no, ftp_port, time_scale});
     if (!parser.parse(arguments)) {
         error = parser.errorText().toStdString();

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QStringList>
 #include <optional>
 #include <string>
-
-#include <QStringList>
 class TVXFarsend;
 class TAboutBox;
 class TFilesS;

@@ -11,12 +11,24 @@ void TVXFarsend::Toggle(vcl::TMenuItem& item, std::atomic<bool>& flag, const cha
     item.SetChecked(on);
 }
 
-void TVXFarsend::SettingCFClick() { Toggle(SettingCF, CF_USB_Warning, "CF_USB_Warning"); }
-void TVXFarsend::SettingFWClick() { Toggle(SettingFW, AutoOffFireWall, "AutoOffFireWall"); }
-void TVXFarsend::SettingVVClick() { Toggle(SettingVV, VersionView_AfterExecution, "VersionView_AfterExecution"); }
-void TVXFarsend::SettingRWClick() { Toggle(SettingRW, RebootWarning, "RebootWarning"); }
-void TVXFarsend::SettingAUClick() { Toggle(SettingAU, AlwaysCPUUpdate, "AlwaysCPUUpdate"); }
-void TVXFarsend::SettingBLClick() { Toggle(SettingBL, BKUPLOG, "BKUPLOG"); }
+void TVXFarsend::SettingCFClick() {
+    Toggle(SettingCF, CF_USB_Warning, "CF_USB_Warning");
+}
+void TVXFarsend::SettingFWClick() {
+    Toggle(SettingFW, AutoOffFireWall, "AutoOffFireWall");
+}
+void TVXFarsend::SettingVVClick() {
+    Toggle(SettingVV, VersionView_AfterExecution, "VersionView_AfterExecution");
+}
+void TVXFarsend::SettingRWClick() {
+    Toggle(SettingRW, RebootWarning, "RebootWarning");
+}
+void TVXFarsend::SettingAUClick() {
+    Toggle(SettingAU, AlwaysCPUUpdate, "AlwaysCPUUpdate");
+}
+void TVXFarsend::SettingBLClick() {
+    Toggle(SettingBL, BKUPLOG, "BKUPLOG");
+}
 
 void TVXFarsend::VersionA1Click() {
     if (AboutBox)

@@ -20,9 +20,10 @@ void TVXFarsend::UPDATEClick() {
     VAE.SetVisible(false);
     VAE_C.SetVisible(false);
     KOADS.SetVisible(false);
-    static const char* const hints[12] = {
-        "CPU Update",    "K_FPGA Update", "R_FPGA Update",     "WEB0 Update",       "WEB1 Update", "Cursor Update",
-        "Icon Update",   "Sdt Data Update", "Gamma Data Update", "Scene Data Update", "Logo Update", "SIP Update"};
+    static const char* const hints[12] = {"CPU Update",        "K_FPGA Update",   "R_FPGA Update",
+                                          "WEB0 Update",       "WEB1 Update",     "Cursor Update",
+                                          "Icon Update",       "Sdt Data Update", "Gamma Data Update",
+                                          "Scene Data Update", "Logo Update",     "SIP Update"};
     for (std::size_t i = 0; i < 12; ++i)
         LD[i]->SetHint(hints[i]);
 
@@ -69,7 +70,9 @@ bool TVXFarsend::StartLog(const std::tm& started) {
     return true;
 }
 
-bool TVXFarsend::WriteLogLine(const std::string& text) { return AppendLogLine(LogPath(), text); }
+bool TVXFarsend::WriteLogLine(const std::string& text) {
+    return AppendLogLine(LogPath(), text);
+}
 
 // A refused run: the buttons come back, the check box stays disabled. A firewall switched off
 // for the run is switched on again, since no worker will restore it.
@@ -102,12 +105,18 @@ void TVXFarsend::IPHostKeyDown(int key) {
         UPDATEClick();
 }
 
-void TVXFarsend::EXITClick() { Close(); }
+void TVXFarsend::EXITClick() {
+    Close();
+}
 
-void TVXFarsend::CloseC1Click() { Close(); }
+void TVXFarsend::CloseC1Click() {
+    Close();
+}
 
 // While the worker is still ending, the close waits for it (CloseQuery).
-void TVXFarsend::TimerTimer() { Close(); }
+void TVXFarsend::TimerTimer() {
+    Close();
+}
 
 void TVXFarsend::WindowsFireWallHelpClick() {
     StatusBar.SetSimpleText("Open \"Help File\"");

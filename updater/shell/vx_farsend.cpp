@@ -87,11 +87,17 @@ TVXFarsend::~TVXFarsend() {
     BackupLogAtExit();
 }
 
-void TVXFarsend::BackupLogAtExit() { BackupLog(StartDirectory, RunCompleted, BKUPLOG); }
+void TVXFarsend::BackupLogAtExit() {
+    BackupLog(StartDirectory, RunCompleted, BKUPLOG);
+}
 
-std::string TVXFarsend::SettingsPath() const { return vcl::ChangeFileExt(vcl::Application.ExeName(), ".ini"); }
+std::string TVXFarsend::SettingsPath() const {
+    return vcl::ChangeFileExt(vcl::Application.ExeName(), ".ini");
+}
 
-std::string TVXFarsend::LogPath() const { return vcl::ChangeFileExt(vcl::Application.ExeName(), ".log"); }
+std::string TVXFarsend::LogPath() const {
+    return vcl::ChangeFileExt(vcl::Application.ExeName(), ".log");
+}
 
 void TVXFarsend::FormShow() {
     CF_USB_Warning = SwitchOnUnlessOff(vcl::TIniFile(SettingsPath()), "CF_USB_Warning");
@@ -136,9 +142,9 @@ void TVXFarsend::DesignComponents() {
     CheckBox1.SetEnabled(false);
     Label8.SetCaption("DATA :");
     static const char* const hints[13] = {
-        "CPU Update",        "K_FPGA Update",      "R_FPGA Update", "Web0 Update", "Web1 Update",
-        "Cursor Update",     "Icon Update",        "Sdt Data Update", "Gamma Data Update",
-        "Scene Data Update", "Logo Update",        "SIP Update",    "Font Update"};
+        "CPU Update",    "K_FPGA Update", "R_FPGA Update",   "Web0 Update",       "Web1 Update",
+        "Cursor Update", "Icon Update",   "Sdt Data Update", "Gamma Data Update", "Scene Data Update",
+        "Logo Update",   "SIP Update",    "Font Update"};
     for (std::size_t i = 0; i < LD.size(); ++i) {
         LD[i]->SetCaption(std::to_string(i + 1));
         LD[i]->SetFontColor(vcl::clGray);

@@ -7,8 +7,8 @@
 #include "platform/win32/process_exit.h"
 
 #include <array>
-#include <ctime>
 #include <atomic>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -42,7 +42,7 @@ public:
     vcl::TLabel LD1{"LD1"}, LD2{"LD2"}, LD3{"LD3"}, LD4{"LD4"}, LD5{"LD5"}, LD6{"LD6"}, LD7{"LD7"},
         LD8{"LD8"}, LD9{"LD9"}, LD10{"LD10"}, LD11{"LD11"}, LD12{"LD12"}, LD13{"LD13"};
     // LD1 to LD13 in category order.
-    const std::array<vcl::TLabel*, 13> LD{&LD1, &LD2, &LD3, &LD4, &LD5, &LD6, &LD7,
+    const std::array<vcl::TLabel*, 13> LD{&LD1, &LD2, &LD3,  &LD4,  &LD5,  &LD6, &LD7,
                                           &LD8, &LD9, &LD10, &LD11, &LD12, &LD13};
     vcl::TLabel Label6{"Label6"};
     vcl::TLabel Label7{"Label7"};

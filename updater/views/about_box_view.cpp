@@ -47,7 +47,9 @@ AboutBoxView::AboutBoxView(TAboutBox& form) : window_(this, form) {
     bindings_.Button(ok, form.OKButton);
 }
 
-AboutBoxView::~AboutBoxView() { bindings_.Disconnect(); }
+AboutBoxView::~AboutBoxView() {
+    bindings_.Disconnect();
+}
 
 void AboutBoxView::closeEvent(QCloseEvent* event) {
     event->ignore();

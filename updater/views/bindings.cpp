@@ -79,7 +79,8 @@ void Bindings::Label(QLabel* widget, vcl::TLabel& model, bool show_hint) {
 void Bindings::Button(QPushButton* widget, vcl::TButton& model) {
     Common(widget, model);
     Follow(model, [widget, &model] { widget->setText(vcl::ToUnicode(model.Caption())); });
-    QObject::connect(widget, &QPushButton::clicked, [&model] { vcl::Application.Guard([&model] { model.Click(); }); });
+    QObject::connect(widget, &QPushButton::clicked,
+                     [&model] { vcl::Application.Guard([&model] { model.Click(); }); });
 }
 
 void Bindings::CheckBox(QCheckBox* widget, vcl::TCheckBox& model) {

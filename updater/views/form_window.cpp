@@ -12,7 +12,9 @@ FormWindow::FormWindow(QWidget* window, vcl::TForm& form) : window_(window), for
     caption_ = form.Changed.Connect(show_caption);
 }
 
-FormWindow::~FormWindow() { form_.SetPresenter(nullptr); }
+FormWindow::~FormWindow() {
+    form_.SetPresenter(nullptr);
+}
 
 void FormWindow::Show() {
     window_->show();
@@ -36,7 +38,9 @@ int FormWindow::ShowModal() {
     return vcl::mrOk;
 }
 
-void FormWindow::Repaint() { window_->repaint(); }
+void FormWindow::Repaint() {
+    window_->repaint();
+}
 
 void FormWindow::CloseRequested() {
     vcl::Application.Guard([this] { form_.Close(); });

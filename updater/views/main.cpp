@@ -14,8 +14,9 @@ int main(int argc, char** argv) {
     std::string error;
     const auto options = ParseCommandLine(arguments, error);
     if (!options) {
-        std::fprintf(stderr, "VXFarsend: %s\n"
-                             "usage: VXFarsend [--batch ADDRESS [--yes|--no]] [--ftp-port N] [--time-scale F]\n",
+        std::fprintf(stderr,
+                     "VXFarsend: %s\n"
+                     "usage: VXFarsend [--batch ADDRESS [--yes|--no]] [--ftp-port N] [--time-scale F]\n",
                      error.c_str());
         return 64;
     }

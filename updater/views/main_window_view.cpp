@@ -145,7 +145,9 @@ MainWindowView::MainWindowView(TVXFarsend& form) : window_(this, form) {
     });
 }
 
-MainWindowView::~MainWindowView() { bindings_.Disconnect(); }
+MainWindowView::~MainWindowView() {
+    bindings_.Disconnect();
+}
 
 void MainWindowView::closeEvent(QCloseEvent* event) {
     event->ignore();

@@ -15,7 +15,9 @@ WindowFrontEnd::WindowFrontEnd() {
     vcl::SetMessageBoxResponder(std::make_shared<WidgetResponder>());
 }
 
-WindowFrontEnd::~WindowFrontEnd() { vcl::SetMessageBoxResponder(nullptr); }
+WindowFrontEnd::~WindowFrontEnd() {
+    vcl::SetMessageBoxResponder(nullptr);
+}
 
 void WindowFrontEnd::Attach(TVXFarsend& main, TAboutBox& about, TFilesS& files) {
     main_ = std::make_unique<MainWindowView>(main);

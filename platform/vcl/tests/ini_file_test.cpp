@@ -1,5 +1,4 @@
 #include "platform/vcl/ini_file.h"
-
 #include "tests/support/scratch_dir.h"
 
 #include <filesystem>
@@ -16,7 +15,8 @@ protected:
 };
 
 TEST_F(IniFileTest, FindsSectionsAndKeysWithoutRegardToCaseAndReturnsValuesAsStored) {
-    vxtest::WriteFile(path, "[Setting]\r\nrebootwarning = off \r\nUSER=Administrator\r\n[STARTUP]\r\nIP1=10.0.0.1\r\n");
+    vxtest::WriteFile(
+        path, "[Setting]\r\nrebootwarning = off \r\nUSER=Administrator\r\n[STARTUP]\r\nIP1=10.0.0.1\r\n");
     const TIniFile ini(path);
     EXPECT_EQ(ini.ReadString("SETTING", "RebootWarning", "ON"), "off");
     EXPECT_EQ(ini.ReadString("setting", "user", "USER"), "Administrator");
@@ -44,7 +44,8 @@ TEST_F(IniFileTest, BadInputGivesClearResults) {
         {"an empty value is a value", "[S]\nK=\n", "K", ""},
         {"a key outside any section is not found", "K=top\n[S]\n", "K", "d"},
         {"an unclosed section header still names the section", "[S\nK=open\n", "K", "open"},
-        {"a value may hold CP932 bytes", "[S]\nK=\x83\x65\x83\x58\x83\x67\n", "K", "\x83\x65\x83\x58\x83\x67"},
+        {"a value may hold CP932 bytes", "[S]\nK=\x83\x65\x83\x58\x83\x67\n", "K",
+         "\x83\x65\x83\x58\x83\x67"},
     };
     for (const auto& c : cases) {
         vxtest::WriteFile(path, c.content);
@@ -53,16 +54,18 @@ TEST_F(IniFileTest, BadInputGivesClearResults) {
 }
 
 TEST_F(IniFileTest, AWriteIsSeenByEveryLaterReadAndKeepsTheRestOfTheFile) {
-    vxtest::WriteFile(path, "; settings\r\n[STARTUP]\r\nVER=VX UPDATE \r\n\r\n[setting]\r\nBKUPLOG=off\r\nUSER=USER\r\n\r\n"
-                            "[OTHER]\r\nX=1\r\n");
+    vxtest::WriteFile(
+        path, "; settings\r\n[STARTUP]\r\nVER=VX UPDATE \r\n\r\n[setting]\r\nBKUPLOG=off\r\nUSER=USER\r\n\r\n"
+              "[OTHER]\r\nX=1\r\n");
     TIniFile writer(path);
     const TIniFile reader(path);
     writer.WriteString("SETTING", "BKUPLOG", "OFF");
     EXPECT_EQ(reader.ReadString("SETTING", "bkuplog", ""), "OFF");
     writer.WriteString("SETTING", "RebootWarning", "ON");
     writer.WriteString("SWITCH", "UPDATECOMP", "TRUE");
-    EXPECT_EQ(vxtest::ReadFile(path), "; settings\r\n[STARTUP]\r\nVER=VX UPDATE \r\n\r\n[setting]\r\nBKUPLOG=OFF\r\n"
-                                      "USER=USER\r\nRebootWarning=ON\r\n\r\n[OTHER]\r\nX=1\r\n[SWITCH]\r\nUPDATECOMP=TRUE\r\n");
+    EXPECT_EQ(vxtest::ReadFile(path),
+              "; settings\r\n[STARTUP]\r\nVER=VX UPDATE \r\n\r\n[setting]\r\nBKUPLOG=OFF\r\n"
+              "USER=USER\r\nRebootWarning=ON\r\n\r\n[OTHER]\r\nX=1\r\n[SWITCH]\r\nUPDATECOMP=TRUE\r\n");
 }
 
 TEST_F(IniFileTest, WritesFollowTheFilesLineEndsAndCreateAMissingFile) {
@@ -82,7 +85,8 @@ TEST_F(IniFileTest, AFailedWriteRaisesAndLeavesTheFileWhole) {
     EXPECT_EQ(vxtest::ReadFile(path), "[S]\r\nK=old\r\n");
     EXPECT_FALSE(std::filesystem::exists(path + ".new"));
 
-    EXPECT_THROW(TIniFile((dir / "missing" / "x.ini").string()).WriteString("S", "K", "v"), vcl::EIniFileException);
+    EXPECT_THROW(TIniFile((dir / "missing" / "x.ini").string()).WriteString("S", "K", "v"),
+                 vcl::EIniFileException);
 }
 
 } // namespace

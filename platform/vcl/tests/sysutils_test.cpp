@@ -1,5 +1,4 @@
 #include "platform/vcl/sysutils.h"
-
 #include "tests/support/scratch_dir.h"
 
 #include <filesystem>
@@ -26,7 +25,8 @@ TEST(FileSearch, MatchesWithoutRegardToCaseAndReturnsNamesInCaseFreeOrder) {
               (std::vector<std::string>{"A.cpu", "a2.Cpu", "b.CPU", "d.cpu"}));
     EXPECT_EQ(FindAll((dir / "*.cpu").string(), vcl::faAnyFile & ~vcl::faDirectory),
               (std::vector<std::string>{"A.cpu", "a2.Cpu", "b.CPU"}));
-    EXPECT_EQ(FindAll((dir / "?.cpu").string(), vcl::faAnyFile), (std::vector<std::string>{"A.cpu", "b.CPU", "d.cpu"}));
+    EXPECT_EQ(FindAll((dir / "?.cpu").string(), vcl::faAnyFile),
+              (std::vector<std::string>{"A.cpu", "b.CPU", "d.cpu"}));
     EXPECT_TRUE(FindAll((dir / "none" / "*").string(), vcl::faAnyFile).empty());
 }
 

@@ -103,7 +103,8 @@ TEST(Thread, AnEscapedExceptionGoesToTheExceptionBoxAndAnEndedProcessStopsTheThr
         SpinUntil([&] { return !boxes->Boxes().empty(); });
         worker.WaitFor();
     }
-    EXPECT_EQ(boxes->Boxes(), (std::vector<vcl::MessageBoxRequest>{{"broken", "VXFarsend", vcl::MB_ICONSTOP}}));
+    EXPECT_EQ(boxes->Boxes(),
+              (std::vector<vcl::MessageBoxRequest>{{"broken", "VXFarsend", vcl::MB_ICONSTOP}}));
 
     win32::SetExitHandler([](unsigned code) { throw win32::ProcessEnded{code}; });
     auto* ending = new Worker(alive);
@@ -149,15 +150,21 @@ TEST(MessageBox, StreamLinesAreUtf8WithEscapedLineBreaks) {
     std::FILE* stream = open_memstream(&text, &size);
     vcl::StreamResponder yes(stream, true);
     vcl::StreamResponder no(stream, false);
-    EXPECT_EQ(no.Answer({"g_lqlxj\x81\x46" "Error", "Error", 16}), vcl::IDOK);
-    EXPECT_EQ(no.Answer({"The upgrade ended.\n\nPlease reactivate the VX-Series.", "Finished", 64}), vcl::IDOK);
+    EXPECT_EQ(no.Answer({"g_lqlxj\x81\x46"
+                         "Error",
+                         "Error", 16}),
+              vcl::IDOK);
+    EXPECT_EQ(no.Answer({"The upgrade ended.\n\nPlease reactivate the VX-Series.", "Finished", 64}),
+              vcl::IDOK);
     EXPECT_EQ(yes.Answer({"Did you retry this Update application?", "information", 68}), vcl::IDYES);
     EXPECT_EQ(no.Answer({"Did you retry this Update application?", "information", 68}), vcl::IDNO);
     std::fclose(stream);
-    EXPECT_EQ(std::string(text, size), "BOX 16 Error: g_lqlxj\xEF\xBC\x9A" "Error\n"
-                                       "BOX 64 Finished: The upgrade ended.\\n\\nPlease reactivate the VX-Series.\n"
-                                       "BOX 68 information: Did you retry this Update application?\n"
-                                       "BOX 68 information: Did you retry this Update application?\n");
+    EXPECT_EQ(std::string(text, size),
+              "BOX 16 Error: g_lqlxj\xEF\xBC\x9A"
+              "Error\n"
+              "BOX 64 Finished: The upgrade ended.\\n\\nPlease reactivate the VX-Series.\n"
+              "BOX 68 information: Did you retry this Update application?\n"
+              "BOX 68 information: Did you retry this Update application?\n");
     std::free(text);
 }
 

@@ -1,7 +1,6 @@
 #include "platform/win32/clock.h"
 #include "platform/win32/process_exit.h"
 #include "platform/win32/spawn.h"
-
 #include "tests/support/scratch_dir.h"
 
 #include <chrono>

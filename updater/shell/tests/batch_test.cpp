@@ -16,7 +16,8 @@ struct BatchRun {
 };
 
 // Runs the program in `folder` with `arguments`; PATH as given.
-BatchRun RunBatch(const vxtest::ScratchDir& folder, const std::string& arguments, const std::string& path = "/usr/bin:/bin") {
+BatchRun RunBatch(const vxtest::ScratchDir& folder, const std::string& arguments,
+                  const std::string& path = "/usr/bin:/bin") {
     const std::string command = "cd '" + folder.path().string() + "' && PATH='" + path + "' exec '" +
                                 vxtest::BuiltProgram("VXFarsend") + "' " + arguments + " 2>stderr.txt";
     EXPECT_TRUE(bin_dir_known);
@@ -24,8 +25,9 @@ BatchRun RunBatch(const vxtest::ScratchDir& folder, const std::string& arguments
     return {code, vxtest::ReadFile(folder / "stderr.txt")};
 }
 
-const std::string kCableBox = "BOX 48 WARNING: Please remove all cable and device that connected with VX-T4. \\n\\n"
-                              "\"CompactFlash\", \\n\"USB Device Cable\", \\n\"USB Memory\", \\n\"RE-Vedozezi\"\n";
+const std::string kCableBox =
+    "BOX 48 WARNING: Please remove all cable and device that connected with VX-T4. \\n\\n"
+    "\"CompactFlash\", \\n\"USB Device Cable\", \\n\"USB Memory\", \\n\"RE-Vedozezi\"\n";
 
 TEST(Batch, WithoutAParameterFileTheBoxIsPrintedAndTheProgramEndsWithCode1) {
     vxtest::ScratchDir folder;

@@ -23,7 +23,8 @@ TEST_F(ShellTest, LinesAreAppendedWithCrLfAndAMissingLogIsNotCreated) {
     ASSERT_TRUE(CreateLogWithBanner(log));
     EXPECT_TRUE(AppendLogLine(log, ""));
     EXPECT_TRUE(AppendLogLine(log, "//////////FTP Connected//////////\r\n"));
-    EXPECT_EQ(vxtest::ReadFile(log), std::string(kLogBanner) + "\r\n//////////FTP Connected//////////\r\n\r\n");
+    EXPECT_EQ(vxtest::ReadFile(log),
+              std::string(kLogBanner) + "\r\n//////////FTP Connected//////////\r\n\r\n");
     ASSERT_TRUE(CreateLogWithBanner(log));
     EXPECT_EQ(vxtest::ReadFile(log), kLogBanner) << "a new log replaces the old one";
     EXPECT_TRUE(boxes->Boxes().empty());
@@ -62,9 +63,9 @@ TEST_F(ShellTest, BackupCases) {
     std::filesystem::create_directory(backup);
     vxtest::WriteFile(dir / "VXFarsend.log", "x");
     BackupLog(start, false, true);
-    EXPECT_EQ(boxes->Boxes(),
-              (std::vector<vcl::MessageBoxRequest>{{"Log Buck Up Error : Inputfile", "Error", vcl::MB_ICONSTOP},
-                                                   {"Log Buck Up Error : OutputFile", "Error", vcl::MB_ICONSTOP}}));
+    EXPECT_EQ(boxes->Boxes(), (std::vector<vcl::MessageBoxRequest>{
+                                  {"Log Buck Up Error : Inputfile", "Error", vcl::MB_ICONSTOP},
+                                  {"Log Buck Up Error : OutputFile", "Error", vcl::MB_ICONSTOP}}));
 }
 
 TEST_F(ShellTest, TheWindowBacksUpAtExitAndWhenTheProcessEnds) {

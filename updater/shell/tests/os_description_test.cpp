@@ -73,21 +73,23 @@ TEST(OsDescription, EveryRowOfTheTable) {
          "Microsoft Windows 2000 Datacenter Server  (Build 2195)\n", false},
         {"2000 Advanced", Extended(nt, 5, 0, "", kServer, kEnterprise, 2195),
          "Microsoft Windows 2000 Advanced Server  (Build 2195)\n", false},
-        {"2000 Server", Extended(nt, 5, 0, "", kServer, 0, 2195), "Microsoft Windows 2000 Server  (Build 2195)\n",
-         false},
+        {"2000 Server", Extended(nt, 5, 0, "", kServer, 0, 2195),
+         "Microsoft Windows 2000 Server  (Build 2195)\n", false},
         {"NT 4 Workstation", Extended(nt, 4, 0, "Service Pack 6", kWorkstation, 0, 1381),
          "Microsoft Windows NT Workstation 4.0 Service Pack 6 (Build 1381)\n", false},
         {"NT 4 Server Enterprise", Extended(nt, 4, 0, "", kServer, kEnterprise, 1381),
          "Microsoft Windows NT Server 4.0, Enterprise Edition  (Build 1381)\n", false},
-        {"NT 4 Server", Extended(nt, 4, 0, "", kServer, 0, 1381), "Microsoft Windows NT Server 4.0  (Build 1381)\n",
-         false},
-        {"build number keeps its low 16 bits", Extended(nt, 5, 1, "Service Pack 2", kWorkstation, 0, 0x0A280A28),
+        {"NT 4 Server", Extended(nt, 4, 0, "", kServer, 0, 1381),
+         "Microsoft Windows NT Server 4.0  (Build 1381)\n", false},
+        {"build number keeps its low 16 bits",
+         Extended(nt, 5, 1, "Service Pack 2", kWorkstation, 0, 0x0A280A28),
          "Microsoft Windows XP Professional Service Pack 2 (Build 2600)\n", true},
         {"registry WINNT", Basic(4, 0, "Service Pack 5", "WINNT"),
          "Microsoft Windows NT Workstation Service Pack 5 (Build 1381)\n", false},
-        {"registry LANMANNT", Basic(4, 0, "", "LANMANNT"), "Microsoft Windows NT Server  (Build 1381)\n", false},
-        {"registry SERVERNT", Basic(4, 0, "", "SERVERNT"), "Microsoft Windows NT Advanced Server  (Build 1381)\n",
+        {"registry LANMANNT", Basic(4, 0, "", "LANMANNT"), "Microsoft Windows NT Server  (Build 1381)\n",
          false},
+        {"registry SERVERNT", Basic(4, 0, "", "SERVERNT"),
+         "Microsoft Windows NT Advanced Server  (Build 1381)\n", false},
         {"registry unreadable", Basic(4, 0, "", std::nullopt), "0", false},
         {"registry value over 80 bytes", Basic(4, 0, "", std::string(80, 'W')), "0", false},
         {"Service Pack 6a", Basic(4, 0, "Service Pack 6", "WINNT", true),
@@ -102,6 +104,8 @@ TEST(OsDescription, EveryRowOfTheTable) {
     }
 }
 
-TEST(OsDescription, LinuxHasNoWindowsVersion) { EXPECT_EQ(DescribeOs(QueryOsVersion()), "0"); }
+TEST(OsDescription, LinuxHasNoWindowsVersion) {
+    EXPECT_EQ(DescribeOs(QueryOsVersion()), "0");
+}
 
 } // namespace

@@ -23,8 +23,14 @@ TEST_F(ShellTest, ParameterFileLetters) {
         {"lower case letters do not count", "l\nd\n", true, false},
         {"no line end", "D", true, true},
         {"a long line is read 127 bytes at a time", std::string(127, 'D') + "xL\n", false, true},
-        {"the rest of a long line without a letter ends the reading", std::string(127, 'D') + "xx\nL\n", true, true},
-        {"binary bytes and zero bytes", std::string("\x00\xff" "D\x00\n", 5) + "L", false, true},
+        {"the rest of a long line without a letter ends the reading", std::string(127, 'D') + "xx\nL\n", true,
+         true},
+        {"binary bytes and zero bytes",
+         std::string("\x00\xff"
+                     "D\x00\n",
+                     5) +
+             "L",
+         false, true},
     };
     for (const auto& c : cases) {
         WriteParameters(c.content);
@@ -43,18 +49,26 @@ TEST_F(ShellTest, AddressBoxRules) {
         std::string text;
         std::vector<std::string> items;
     } cases[] = {
-        {"no settings file: the default five times", "", "192.168.20.2",
+        {"no settings file: the default five times",
+         "",
+         "192.168.20.2",
          {"192.168.20.2", "192.168.20.2", "192.168.20.2", "192.168.20.2", "192.168.20.2"}},
         {"all slots empty: the default address once",
-         "[STARTUP]\nIP1=None\nIP2=None\nIP3=None\nIP4=None\nIP5=None\nIPDefault=192.168.20.2\n", "192.168.20.2",
+         "[STARTUP]\nIP1=None\nIP2=None\nIP3=None\nIP4=None\nIP5=None\nIPDefault=192.168.20.2\n",
+         "192.168.20.2",
          {"192.168.20.2"}},
         {"recent addresses, default appended",
-         "[STARTUP]\nIP1=10.0.0.1\nIP2=10.0.0.2\nIP3=None\nIP4=10.0.0.4\nIP5=None\nIPDefault=10.0.0.9\n", "10.0.0.1",
+         "[STARTUP]\nIP1=10.0.0.1\nIP2=10.0.0.2\nIP3=None\nIP4=10.0.0.4\nIP5=None\nIPDefault=10.0.0.9\n",
+         "10.0.0.1",
          {"10.0.0.1", "10.0.0.2", "10.0.0.4", "10.0.0.9"}},
-        {"default already listed", "[STARTUP]\nIP1=10.0.0.1\nIP2=None\nIP3=None\nIP4=None\nIP5=None\nIPDefault=10.0.0.1\n",
-         "10.0.0.1", {"10.0.0.1"}},
+        {"default already listed",
+         "[STARTUP]\nIP1=10.0.0.1\nIP2=None\nIP3=None\nIP4=None\nIP5=None\nIPDefault=10.0.0.1\n",
+         "10.0.0.1",
+         {"10.0.0.1"}},
         {"no default and no first address: the text is the default key's None",
-         "[STARTUP]\nIP1=None\nIP2=10.0.0.2\nIP3=None\nIP4=None\nIP5=None\nIPDefault=None\n", "None", {"10.0.0.2"}},
+         "[STARTUP]\nIP1=None\nIP2=10.0.0.2\nIP3=None\nIP4=None\nIP5=None\nIPDefault=None\n",
+         "None",
+         {"10.0.0.2"}},
     };
     for (const auto& c : cases) {
         WriteSettings(c.settings);
@@ -86,8 +100,16 @@ TEST_F(ShellTest, VersionAndTitleRule) {
         {"2.0.0.1 with MCS14.cst", CpuFile("2001."), true, " [Update to ver2.0.0.1]", "2001"},
         {"no full stop: the bytes up to byte 35", CpuFile("12345678901234567890"), false,
          " [Update to ver1.2.3.4.5.6.7.8.9.0.1.2.3.4]", "12345678901234"},
-        {"a zero byte ends the version", CpuFile(std::string("4\0" "10.", 4)), false, " [Update to ver4]", "4"},
-        {"a zero byte first: no version", CpuFile(std::string("\0" "410.", 5)), false, " [Update VX-Files]", "None"},
+        {"a zero byte ends the version",
+         CpuFile(std::string("4\0"
+                             "10.",
+                             4)),
+         false, " [Update to ver4]", "4"},
+        {"a zero byte first: no version",
+         CpuFile(std::string("\0"
+                             "410.",
+                             5)),
+         false, " [Update VX-Files]", "None"},
         {"shorter than 35 bytes", std::string(21, 'h') + "31", false, " [Update to ver3.1]", "31"},
         {"no version bytes at all", std::string(20, 'h'), false, " [Update VX-Files]", "None"},
     };
@@ -165,8 +187,8 @@ TEST_F(ShellTest, UserModeHidesTheSettingMenuAndTheSearchButton) {
 TEST_F(ShellTest, AMissingParameterFileEndsTheProgramWithCode1AfterItsBox) {
     EXPECT_FALSE(MakeWindow());
     EXPECT_EQ(exit_code, 1u);
-    EXPECT_EQ(boxes->Boxes(),
-              (std::vector<vcl::MessageBoxRequest>{{"The \"prm\" file doesn't open it.", "error", vcl::MB_ICONSTOP}}));
+    EXPECT_EQ(boxes->Boxes(), (std::vector<vcl::MessageBoxRequest>{
+                                  {"The \"prm\" file doesn't open it.", "error", vcl::MB_ICONSTOP}}));
 }
 
 TEST_F(ShellTest, ShowingTheWindowWarnsOfCablesAndOfAFirewallThatIsOn) {
@@ -177,18 +199,20 @@ TEST_F(ShellTest, ShowingTheWindowWarnsOfCablesAndOfAFirewallThatIsOn) {
     form->Show();
     ASSERT_EQ(boxes->Boxes().size(), 1u) << "not capable: no firewall warning";
     EXPECT_EQ(boxes->Boxes()[0],
-              (vcl::MessageBoxRequest{"Please remove all cable and device that connected with VX-T4. \n\n"
-                                      "\"CompactFlash\", \n\"USB Device Cable\", \n\"USB Memory\", \n\"RE-Vedozezi\"",
-                                      "WARNING", vcl::MB_ICONWARNING}));
+              (vcl::MessageBoxRequest{
+                  "Please remove all cable and device that connected with VX-T4. \n\n"
+                  "\"CompactFlash\", \n\"USB Device Cable\", \n\"USB Memory\", \n\"RE-Vedozezi\"",
+                  "WARNING", vcl::MB_ICONWARNING}));
 
     boxes->Clear();
     WriteSettings("[SETTING]\r\nCF_USB_Warning=OFF\r\nAutoOffFireWall=ON\r\n");
     form->FirewallCapable = true;
     form->Show();
-    EXPECT_EQ(boxes->Boxes(), (std::vector<vcl::MessageBoxRequest>{
-                                  {"Please turn off the setting when you have turned on the setting of "
-                                   "\"Windows FireWall\".\n\n\n\nFor more details are described to \"help\". ",
-                                   "WARNING", vcl::MB_ICONWARNING}}))
+    EXPECT_EQ(boxes->Boxes(),
+              (std::vector<vcl::MessageBoxRequest>{
+                  {"Please turn off the setting when you have turned on the setting of "
+                   "\"Windows FireWall\".\n\n\n\nFor more details are described to \"help\". ",
+                   "WARNING", vcl::MB_ICONWARNING}}))
         << "the cable switch is read again; the firewall warning does not depend on AutoOffFireWall";
     EXPECT_FALSE(form->CF_USB_Warning);
 }

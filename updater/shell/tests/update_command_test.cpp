@@ -89,7 +89,8 @@ TEST_F(UpdateCommandTest, ALogThatCannotBeCreatedRefusesTheRunAndRestoresTheFire
     EXPECT_EQ(form->ProgressBar.Max(), 1) << "the log is kept: nothing added";
     EXPECT_EQ(boxes->Boxes(), (std::vector<vcl::MessageBoxRequest>{
                                   {"Logfile : The file doesn't open it.", "error", vcl::MB_ICONSTOP}}));
-    EXPECT_TRUE(fake_firewall->profile->enabled) << "switched off for a run that did not start: switched on again";
+    EXPECT_TRUE(fake_firewall->profile->enabled)
+        << "switched off for a run that did not start: switched on again";
     EXPECT_FALSE(form->FirewallSwitchedOff);
     ExpectIdle(*form);
 }
@@ -115,8 +116,9 @@ TEST_F(UpdateCommandTest, TheAddressReachesTheArpCommandAsOneArgumentAndRunsNoth
     const auto bin = dir / "bin";
     std::filesystem::create_directory(bin);
     const auto record = dir / "arguments";
-    vxtest::WriteFile(bin / "ip", "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > '" + record.string() +
-                                      ".part' && mv '" + record.string() + ".part' '" + record.string() + "'\n");
+    vxtest::WriteFile(bin / "ip", "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > '" +
+                                      record.string() + ".part' && mv '" + record.string() + ".part' '" +
+                                      record.string() + "'\n");
     std::filesystem::permissions(bin / "ip", std::filesystem::perms::owner_all);
     ScopedPath only_fakes(bin.string() + ":/usr/bin:/bin");
 
@@ -161,8 +163,9 @@ TEST_F(UpdateCommandTest, ExitAndCloseEndTheApplicationAndTheFirewallHelpReports
     vxtest::WriteFile(dir / "HELP" / "HelpE.htm", "<html></html>");
     form->WindowsFireWallHelp.Click();
     EXPECT_EQ(form->StatusBar.SimpleText(), "Open \"Help File\"");
-    EXPECT_EQ(boxes->Boxes(), (std::vector<vcl::MessageBoxRequest>{
-                                  {"Browser Error\x81\x46" "Cannot Open Web Browser", "Error", vcl::MB_ICONSTOP}}));
+    EXPECT_EQ(boxes->Boxes(), (std::vector<vcl::MessageBoxRequest>{{"Browser Error\x81\x46"
+                                                                    "Cannot Open Web Browser",
+                                                                    "Error", vcl::MB_ICONSTOP}}));
     form->Show();
     form->EXIT.Click();
     EXPECT_FALSE(form->Visible());

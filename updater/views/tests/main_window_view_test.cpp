@@ -107,7 +107,8 @@ TEST_F(MainWindowViewTest, FollowsTheRunsChangesToTheModel) {
     TVXFarsend form;
     MainWindowView view(form);
     form.Show();
-    form.StatusBar.SetSimpleText("Update Failed : Please press \"exit\" button. Then Restart VX-T4 and this update application.");
+    form.StatusBar.SetSimpleText(
+        "Update Failed : Please press \"exit\" button. Then Restart VX-T4 and this update application.");
     form.StatusBar.SetColor(vcl::clRed);
     form.LD5.SetFontColor(vcl::clBlue);
     form.LD5.SetFontBold(true);
@@ -116,8 +117,9 @@ TEST_F(MainWindowViewTest, FollowsTheRunsChangesToTheModel) {
     form.KOBDS.SetText("VX-T4: 3.1.0.0a  ");
     form.KOADS.SetVisible(true);
     form.UPDATE.SetEnabled(false);
-    EXPECT_EQ(view.statusBar()->currentMessage(),
-              "Update Failed : Please press \"exit\" button. Then Restart VX-T4 and this update application.");
+    EXPECT_EQ(
+        view.statusBar()->currentMessage(),
+        "Update Failed : Please press \"exit\" button. Then Restart VX-T4 and this update application.");
     EXPECT_EQ(view.statusBar()->palette().color(QPalette::Window), QColor(Qt::red));
     auto* ld5 = Find<QLabel>(view, "LD5");
     EXPECT_EQ(ld5->palette().color(QPalette::WindowText), QColor(Qt::blue));
@@ -135,8 +137,9 @@ TEST_F(MainWindowViewTest, FollowsTheRunsChangesToTheModel) {
 }
 
 TEST_F(MainWindowViewTest, TheSettingMenuTogglesWithCheckMarksAndTheVersionBoxShowsItsTexts) {
-    vxtest::WriteFile(dir / "VXFarsend.ini",
-                      "[STARTUP]\r\nVersion=2.4.0\r\n[SETTING]\r\nCF_USB_Warning=OFF\r\nUSER=Administrator\r\n");
+    vxtest::WriteFile(
+        dir / "VXFarsend.ini",
+        "[STARTUP]\r\nVersion=2.4.0\r\n[SETTING]\r\nCF_USB_Warning=OFF\r\nUSER=Administrator\r\n");
     TVXFarsend form;
     MainWindowView view(form);
     form.Show();
@@ -146,7 +149,8 @@ TEST_F(MainWindowViewTest, TheSettingMenuTogglesWithCheckMarksAndTheVersionBoxSh
     EXPECT_TRUE(reboot->isChecked());
     reboot->trigger();
     EXPECT_FALSE(reboot->isChecked());
-    EXPECT_EQ(vcl::TIniFile((dir / "VXFarsend.ini").string()).ReadString("SETTING", "RebootWarning", ""), "OFF");
+    EXPECT_EQ(vcl::TIniFile((dir / "VXFarsend.ini").string()).ReadString("SETTING", "RebootWarning", ""),
+              "OFF");
 
     TAboutBox about(form.AppVersion);
     AboutBoxView about_view(about);
