@@ -45,7 +45,7 @@ bool ReadString(IStream* stream, VARIANT& value) {
     value.bstrVal = nullptr;
     if (count == 0)
         return true;
-    if (count < 2 || count % 2 != 0 || count > kLargestStreamString)
+    if (count < 2 || count % 2 != 0)
         return false;
     std::string bytes;
     char piece[4096];

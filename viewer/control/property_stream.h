@@ -14,8 +14,6 @@ namespace viewer {
 
 constexpr std::uint32_t kStreamVersion = 0x0710;
 constexpr std::size_t kPersistedProperties = 7; // dispids 1 to 7, in that order
-// A string longer than this in a stream is refused rather than read.
-constexpr std::uint32_t kLargestStreamString = 1 << 20;
 
 struct PersistedState {
     std::uint32_t cx = 0;
@@ -24,7 +22,8 @@ struct PersistedState {
 };
 
 // Reads the whole state. E_FAIL for a newer version, a truncated stream, a type other than
-// VT_I2, VT_I4, VT_R4 and VT_BSTR, or a string count that is odd, 1, or too large.
+// VT_I2, VT_I4, VT_R4 and VT_BSTR, or an odd string count. A string's count is trusted only as far
+// as the stream holds bytes: what is read never takes more memory than the stream's own length.
 HRESULT ReadPersistedState(IStream* stream, PersistedState& state);
 HRESULT WritePersistedState(IStream* stream, const PersistedState& state);
 // The byte size WritePersistedState writes.

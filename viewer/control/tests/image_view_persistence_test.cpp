@@ -117,7 +117,7 @@ TEST(ImageViewStream, BadStreamsFailAndChangeNothing) {
     cases.emplace_back("odd string count", withString(5, 3));
     cases.emplace_back("string count 1", withString(1, 1));
     cases.emplace_back("string count 0xFFFFFFFE", withString(0xFFFFFFFE, 8));
-    cases.emplace_back("string count past 1 MiB", withString((1u << 20) + 2, 8));
+    cases.emplace_back("string count past the stream's end", withString((1u << 20) + 2, 8));
     auto withFirst = [](auto write) {
         Bytes b;
         b.u32(0x0710).u32(1).u32(1);
