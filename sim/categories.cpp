@@ -37,9 +37,4 @@ const Category* CategoryForSelectWord(const QString& word) {
     return nullptr;
 }
 
-const Category* AllCategories(int* count) {
-    *count = static_cast<int>(kCategories.size());
-    return kCategories.data();
-}
-
 } // namespace vxsim

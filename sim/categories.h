@@ -17,7 +17,5 @@ struct Category {
 const Category& CpuCategory();
 // The category that the device word `word` selects, if any.
 const Category* CategoryForSelectWord(const QString& word);
-// Every category, in update order (CPU first).
-const Category* AllCategories(int* count);
 
 } // namespace vxsim
