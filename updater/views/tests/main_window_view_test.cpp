@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -152,6 +153,22 @@ TEST_F(MainWindowViewTest, TheSettingMenuTogglesWithCheckMarksAndTheVersionBoxSh
     EXPECT_EQ(vcl::TIniFile((dir / "VXFarsend.ini").string()).ReadString("SETTING", "RebootWarning", ""),
               "OFF");
 
+    // Lower-case "off" counts as on: checked, and one toggle writes "OFF".
+    vcl::TIniFile((dir / "VXFarsend.ini").string()).WriteString("SETTING", "BKUPLOG", "off");
+    TVXFarsend again;
+    MainWindowView again_view(again);
+    QAction* backup = MenuAction(again_view, "Setting", "Buck Up LOG");
+    ASSERT_NE(backup, nullptr);
+    EXPECT_TRUE(backup->isChecked());
+    backup->trigger();
+    EXPECT_FALSE(backup->isChecked());
+    EXPECT_EQ(vcl::TIniFile((dir / "VXFarsend.ini").string()).ReadString("SETTING", "BKUPLOG", ""), "OFF");
+    reboot = MenuAction(again_view, "Setting", "Reboot Warning");
+    reboot->trigger();
+    EXPECT_TRUE(reboot->isChecked());
+    EXPECT_EQ(vcl::TIniFile((dir / "VXFarsend.ini").string()).ReadString("SETTING", "RebootWarning", ""),
+              "ON");
+
     TAboutBox about(form.AppVersion);
     AboutBoxView about_view(about);
     EXPECT_EQ(about_view.windowTitle(), "Version Information");
@@ -160,6 +177,17 @@ TEST_F(MainWindowViewTest, TheSettingMenuTogglesWithCheckMarksAndTheVersionBoxSh
     EXPECT_EQ(Find<QLabel>(about_view, "Version")->text(), "Version         :");
     EXPECT_EQ(Find<QLabel>(about_view, "LVersion")->text(), "2.4.0");
     EXPECT_EQ(Find<QPushButton>(about_view, "OKButton")->text(), "OK");
+
+    // Shown modally, it reads the version again; OK closes it.
+    vcl::TIniFile((dir / "VXFarsend.ini").string()).WriteString("STARTUP", "Version", "2.5.0");
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(about_view.isVisible());
+        EXPECT_EQ(Find<QLabel>(about_view, "LVersion")->text(), "2.5.0");
+        Find<QPushButton>(about_view, "OKButton")->click();
+    });
+    form.AboutBox = &about;
+    form.VersionA1.Click();
+    EXPECT_FALSE(about_view.isVisible());
 }
 
 } // namespace
