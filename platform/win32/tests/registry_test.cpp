@@ -55,6 +55,16 @@ TEST(Registry, DeletingKeys) {
                                             {"HKEY_CLASSES_ROOT\\T4.ImageView", "", std::nullopt}}));
 }
 
+TEST(Registry, FilesCanDeleteKeysAndValues) {
+    const auto registry = Registry::FromText("Windows Registry Editor Version 5.00\r\n"
+                                             "[HKEY_CLASSES_ROOT\\A\\B]\r\n@=\"b\"\r\n\"x\"=\"1\"\r\n"
+                                             "[HKEY_CLASSES_ROOT\\C]\r\n\"y\"=\"2\"\r\n\"z\"=\"3\"\r\n"
+                                             "[-HKEY_CLASSES_ROOT\\A]\r\n"
+                                             "[HKEY_CLASSES_ROOT\\C]\r\n\"Y\"=-\r\n");
+    ASSERT_TRUE(registry);
+    EXPECT_EQ(registry->Entries(), (std::vector<Registry::Entry>{{"HKEY_CLASSES_ROOT\\C", "z", "3"}}));
+}
+
 TEST(Registry, MalformedFilesAreRefused) {
     const std::pair<const char*, const char*> cases[] = {
         {"REGEDIT4\r\n[HKEY_CLASSES_ROOT\\X]\r\n", "line 1"},
