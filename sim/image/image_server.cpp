@@ -4,6 +4,7 @@
 
 #include <QNetworkInterface>
 #include <cstdio>
+#include <utility>
 
 namespace vxsim {
 
@@ -67,7 +68,8 @@ void ImageServer::sendFrame() {
         return;
     const QByteArray jpeg = source_->frame(frameNumber_);
     if (jpeg.size() > static_cast<qsizetype>(kLargestFrame)) {
-        std::fprintf(stderr, "vxdevice: frame %u is above 5 MiB and is not sent\n", frameNumber_);
+        if (!std::exchange(warnedOversize_, true))
+            std::fprintf(stderr, "vxdevice: pattern frames are above 5 MiB and are not sent\n");
         ++frameNumber_;
         return;
     }

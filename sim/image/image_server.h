@@ -45,6 +45,7 @@ private:
     QTimer ticker_;
     std::vector<Client> clients_;
     uint32_t frameNumber_ = 0;
+    bool warnedOversize_ = false;
 };
 
 } // namespace vxsim
