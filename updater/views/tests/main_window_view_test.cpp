@@ -27,8 +27,9 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "views_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: Qt's GUI objects must not be torn down among the static destructors.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 class MainWindowViewTest : public ::testing::Test {
