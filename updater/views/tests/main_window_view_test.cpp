@@ -20,16 +20,28 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
+// The application object ends with the test program's run, before the static destructors, among
+// which Qt's GUI objects must not be torn down.
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "views_tests";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app.reset(); }
+    std::unique_ptr<QApplication> app;
+};
+
+auto* const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "views_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's GUI objects must not be torn down among the static destructors.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return *static_cast<ApplicationEnvironment*>(environment)->app;
 }
 
 class MainWindowViewTest : public ::testing::Test {
