@@ -1,5 +1,6 @@
 #include "platform/vcl/timer.h"
 
+#include "platform/vcl/application.h"
 #include "platform/win32/clock.h"
 
 #include <QTimer>
@@ -17,8 +18,9 @@ void TScreen::SetCursor(int value) {
 
 TTimer::TTimer() : timer_(std::make_unique<QTimer>()) {
     QObject::connect(timer_.get(), &QTimer::timeout, [this] {
+        // An exception must not leave through the event loop: the application's box shows it.
         if (OnTimer)
-            OnTimer();
+            Application.Guard(OnTimer);
     });
 }
 

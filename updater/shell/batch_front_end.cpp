@@ -46,7 +46,7 @@ void BatchFrontEnd::Attach(TVXFarsend& main, TAboutBox&, TFilesS&) {
     }));
     // One press of Update once the loop runs; a refusal ends the program.
     QTimer::singleShot(0, [this] {
-        main_->UPDATEClick();
+        vcl::Application.Guard([this] { main_->UPDATEClick(); });
         if (!main_->RunInProgress())
             vcl::Application.Terminate(kRunRefused);
     });
