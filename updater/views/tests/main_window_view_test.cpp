@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -148,6 +150,23 @@ TEST_F(MainWindowViewTest, FollowsTheRunsChangesToTheModel) {
     // Typed text reaches the model, CP932 on the model's side.
     Find<QComboBox>(view, "IPHost")->setEditText(QString::fromUtf8("127.0.0.1 \xE3\x83\x86"));
     EXPECT_EQ(form.IPHost.Text(), "127.0.0.1 \x83\x65");
+}
+
+TEST_F(MainWindowViewTest, EnterInTheAddressBoxPressesUpdate) {
+    vxtest::WriteFile(dir / "VXFarsend.ini", "[SETTING]\r\nCF_USB_Warning=OFF\r\n");
+    std::filesystem::create_directory(dir / "VXFarsend.log"); // refuses the run at its log
+    TVXFarsend form;
+    MainWindowView view(form);
+    form.Show();
+    QLineEdit* edit = Find<QComboBox>(view, "IPHost")->lineEdit();
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(edit, &letter);
+    EXPECT_TRUE(boxes->Boxes().empty());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &enter);
+    EXPECT_EQ(boxes->Boxes(), (std::vector<vcl::MessageBoxRequest>{
+                                  {"Logfile : The file doesn't open it.", "error", vcl::MB_ICONSTOP}}));
+    EXPECT_TRUE(Find<QPushButton>(view, "UPDATE")->isEnabled()) << "refused: idle again";
 }
 
 TEST_F(MainWindowViewTest, TheSettingMenuTogglesWithCheckMarksAndTheVersionBoxShowsItsTexts) {
