@@ -126,11 +126,11 @@ void StreamReceiver::RunDatagramLoop() {
 
     int udp = -1;
     {
-        // The reader's end and its closing of the datagram socket happen under the same lock, so
-        // either it is seen to have ended here or it will wake the socket made here.
+        // The reader's end and a stop close the datagram socket under the same lock (a stop after
+        // clearing the window), so either they are seen here or they will wake the socket made here.
         std::lock_guard guard(lock_);
         ReleaseDatagramSockets();
-        if (!readerRunning_)
+        if (!readerRunning_ || window_.load() == nullptr)
             return;
         udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         udpSocket_ = udp;

@@ -285,6 +285,21 @@ TEST_F(StreamReceiverTest, StopDuringABlockedConnectEndsWithoutADatagramLoop) {
     ::close(filler);
 }
 
+TEST_F(StreamReceiverTest, StopAtAnyMomentOfTheConnectionCycleReturns) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    // A stop that lands between the connect and the datagram socket's creation must still wake the
+    // datagram loop; a hang here fails the test by its time-out.
+    LoopbackServer server(64);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        Start();
+        std::this_thread::sleep_for(std::chrono::microseconds(attempt * 5));
+        receiver.Stop();
+        const int connection = server.Accept(0ms);
+        if (connection >= 0)
+            ::close(connection);
+    }
+}
+
 TEST(AddressFromProperty, NarrowsToFifteenLowBytes) {
     struct Case {
         std::optional<std::u16string> text;
