@@ -7,6 +7,7 @@
 #include "updater/worker/upload_header.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -112,6 +113,11 @@ std::optional<std::vector<std::uint8_t>> UpdateRun::Package(const CategoryInfo& 
     std::optional<std::vector<std::uint8_t>> content = LoadUpdateFile(path);
     if (!content) {
         run_.Log(std::string(info.fileCopyError) + " (" + path + " is missing, unreadable or empty)");
+        return std::nullopt;
+    }
+    // The header's length field has 32 bits.
+    if (content->size() > std::numeric_limits<std::uint32_t>::max()) {
+        run_.Log(std::string(info.fileCopyError) + " (" + path + " is larger than a package holds)");
         return std::nullopt;
     }
     return BuildPackage(name, *content, info.typeCode);
