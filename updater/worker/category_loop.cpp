@@ -99,6 +99,13 @@ bool UpdateRun::EnterUploadFolder(const CategoryInfo& info) {
     return false;
 }
 
+bool UpdateRun::ApplyUploads(const CategoryInfo& info) {
+    run_.Log("-----END Upload-----");
+    GoToRoot(run_);
+    reports_.ShowApplying(info.category);
+    return ApplyWithUsoft(info);
+}
+
 bool UpdateRun::ApplyWithUsoft(const CategoryInfo& info) {
     std::string reply;
     if (SendDeviceCommand(run_, "u_soft", reply) >= 0 && ReplyHasCode(reply, "200"))

@@ -25,6 +25,21 @@ void UpdateRun::FailConnectionForIcon() {
     EndRun();
 }
 
+// A new connection for ICON: a refused one ends the run, a missing internet handle the process.
+void UpdateRun::ConnectForIcon(const char* noInternetBox, bool logNoInternet) {
+    switch (ConnectWithWatchdog(run_)) {
+    case ConnectResult::Refused:
+        FailConnectionForIcon();
+    case ConnectResult::NoInternet:
+        if (logNoInternet)
+            run_.Log("Ftp Connect Failure");
+        run_.Box(noInternetBox, "FTPERROR", kBoxError);
+        run_.Terminate(1);
+    case ConnectResult::Connected:
+        break;
+    }
+}
+
 void UpdateRun::OpenCommandModeForIcon() {
     if (!run_.commandModeOpen)
         reports_.ShowConnectedReconnect();
@@ -45,15 +60,7 @@ void UpdateRun::ReconnectBeforeIcon() {
     ClearArpCache(run_);
     run_.Sleep(kAfterArp);
     run_.commandModeOpen = false;
-    switch (ConnectWithWatchdog(run_)) {
-    case ConnectResult::Refused:
-        FailConnectionForIcon();
-    case ConnectResult::NoInternet:
-        run_.Box("Impossible to update !", "FTPERROR", kBoxError);
-        run_.Terminate(1);
-    case ConnectResult::Connected:
-        break;
-    }
+    ConnectForIcon("Impossible to update !", false);
     run_.Log("/////Update command opening/////");
     OpenCommandModeForIcon();
 }
@@ -64,15 +71,7 @@ bool UpdateRun::ReconnectAtIcon180() {
         return false;
     run_.Sleep(kAfterArp);
     run_.commandModeOpen = false;
-    switch (ConnectWithWatchdog(run_)) {
-    case ConnectResult::Refused:
-        FailConnectionForIcon();
-    case ConnectResult::NoInternet:
-        run_.Box("Impossible to update !", "FTPERROR", kBoxError);
-        run_.Terminate(1);
-    case ConnectResult::Connected:
-        break;
-    }
+    ConnectForIcon("Impossible to update !", false);
     reports_.ShowSearchingServer();
     run_.Log("/////Update command opening/////");
     OpenCommandModeForIcon();
@@ -88,16 +87,7 @@ bool UpdateRun::ReconnectAfterIcon() {
         return false;
     run_.Sleep(kAfterList);
     run_.commandModeOpen = false;
-    switch (ConnectWithWatchdog(run_)) {
-    case ConnectResult::Refused:
-        FailConnectionForIcon();
-    case ConnectResult::NoInternet:
-        run_.Log("Ftp Connect Failure");
-        run_.Box("FTP Reconnect Failure. Impossible to update !", "FTPERROR", kBoxError);
-        run_.Terminate(1);
-    case ConnectResult::Connected:
-        break;
-    }
+    ConnectForIcon("FTP Reconnect Failure. Impossible to update !", true);
     reports_.ShowSearchingServer();
     run_.Log("/////Update command opening/////");
     OpenCommandModeForIcon();

@@ -41,10 +41,7 @@ bool UpdateRun::TransferMultiFile(const CategoryInfo& info) {
             return false;
     }
 
-    run_.Log("-----END Upload-----");
-    GoToRoot(run_);
-    reports_.ShowApplying(category);
-    if (!ApplyWithUsoft(info))
+    if (!ApplyUploads(info))
         return false;
     reports_.StepBy(kAppliedUnits);
     DeleteStagedFiles(info, staged);

@@ -63,10 +63,7 @@ bool UpdateRun::TransferSingleFile(const CategoryInfo& info) {
     }
 
     reports_.StepBy(UploadUnits(category));
-    run_.Log("-----END Upload-----");
-    GoToRoot(run_);
-    reports_.ShowApplying(category);
-    if (!ApplyWithUsoft(info))
+    if (!ApplyUploads(info))
         return false;
 
     reports_.StepBy(kAppliedUnits);

@@ -54,6 +54,8 @@ private:
     bool SendSelect(const char* word, const CategoryInfo& info);
     bool EnterUploadFolder(const CategoryInfo& info);
     bool ApplyWithUsoft(const CategoryInfo& info);
+    // "-----END Upload-----", back to the root, the applying text and "u_soft".
+    bool ApplyUploads(const CategoryInfo& info);
     std::optional<std::vector<std::uint8_t>> Package(const CategoryInfo& info, const std::string& name);
     // single_file_transfer.cpp, multi_file_transfer.cpp, sip_transfer.cpp
     bool TransferSingleFile(const CategoryInfo& info);
@@ -66,6 +68,7 @@ private:
     void ReconnectBeforeIcon();
     bool ReconnectAtIcon180();
     bool ReconnectAfterIcon();
+    void ConnectForIcon(const char* noInternetBox, bool logNoInternet);
     [[noreturn]] void FailConnectionForIcon();
     void OpenCommandModeForIcon();
 
