@@ -4,8 +4,10 @@
 #include "updater/worker/tests/worker_run_fixture.h"
 #include "updater/worker/upload_header.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <gmock/gmock.h>
+#include <set>
 
 namespace {
 
@@ -23,6 +25,23 @@ protected:
         return static_cast<int>(std::count(lines.begin(), lines.end(), line));
     }
     bool NothingRejected() const { return device_->state()["rejected"].toArray().isEmpty(); }
+    // Every package the device applied carries, behind its header, the bytes of one update file.
+    void ExpectAppliedBytesAreUpdateFiles() const {
+        std::set<QString> sums;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_ / "UPDATEFILES")) {
+            if (entry.is_regular_file()) {
+                const std::string bytes = vxtest::ReadFile(entry.path());
+                sums.insert(
+                    QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
+                        .toHex());
+            }
+        }
+        const QJsonObject categories = device_->state()["categories"].toObject();
+        for (const QString& category : categories.keys())
+            for (const auto& entry : categories[category].toArray())
+                EXPECT_TRUE(sums.contains(entry.toObject()["sha256"].toString()))
+                    << category.toStdString() << " " << entry.toObject()["name"].toString().toStdString();
+    }
 };
 
 TEST_F(CategoryTransfer, EveryCategoryButTheFirmwareIsAppliedSound) {
@@ -42,6 +61,7 @@ TEST_F(CategoryTransfer, EveryCategoryButTheFirmwareIsAppliedSound) {
     EXPECT_THAT(Applied("WEB1"), Contains("INDEX.htm"));
     EXPECT_THAT(Applied("FPGA"), ElementsAre("KFPGA_V2.BIN"));
     EXPECT_TRUE(NothingRejected());
+    ExpectAppliedBytesAreUpdateFiles();
     // The staged copies are gone; the staging folder stays.
     EXPECT_TRUE(std::filesystem::is_empty(folder_ / "UPDATEFILES" / "Temp"));
     for (int i = 1; i < 13; ++i) {
