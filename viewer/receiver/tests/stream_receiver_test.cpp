@@ -231,25 +231,37 @@ TEST_F(StreamReceiverTest, DatagramSetupFailuresEndTheConnectionAndCycle) {
         gditest::RecordingWindow caseWindow{FreeFrameMessage};
         StreamReceiver caseReceiver;
         LoopbackServer server;
+        // The receiver reconnects at once after each failure; every connection is taken (and held
+        // open, as a server would) so that the listener's queue never fills and holds a connect.
+        std::atomic<bool> draining{true};
+        std::atomic<int> connections{0};
+        std::vector<int> held;
+        std::thread drainer([&] {
+            while (draining) {
+                if (const int connection = server.Accept(10ms); connection >= 0) {
+                    held.push_back(connection);
+                    ++connections;
+                }
+            }
+        });
         caseReceiver.Configure(u"127.0.0.1", kServerPort, c.group, kRecvPort);
         caseReceiver.Start(caseWindow.handle());
-        const int first = server.Accept();
-        const int second = server.Accept();
-        EXPECT_GE(first, 0);
-        EXPECT_GE(second, 0);
         const auto states = [&] {
             std::vector<std::int32_t> codes;
             for (const auto& message : caseWindow.messages())
                 codes.push_back(static_cast<std::int32_t>(message.lParam));
             return codes;
         };
-        EXPECT_TRUE(PumpUntil([&] { return states().size() >= 4; }));
+        EXPECT_TRUE(PumpUntil([&] { return connections >= 2 && states().size() >= 4; }));
         const std::vector<std::int32_t> expected = {kConnecting, kConnected, c.expected, kConnecting};
-        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), states().begin()))
-            << ::testing::PrintToString(states());
+        const std::vector<std::int32_t> seen = states();
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), seen.begin()))
+            << ::testing::PrintToString(seen);
         caseReceiver.Stop();
-        ::close(first);
-        ::close(second);
+        draining = false;
+        drainer.join();
+        for (const int connection : held)
+            ::close(connection);
         ::close(blocker);
     }
 }
