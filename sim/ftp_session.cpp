@@ -51,6 +51,8 @@ FtpSession::FtpSession(int id, QTcpSocket* control, SimulatedDevice& device, con
     : id_(id), control_(control), device_(device), faults_(faults), hooks_(std::move(hooks)),
       commands_(device, faults), data_(control->peerAddress()) {
     control_->setParent(nullptr);
+    // Replies are short and awaited one by one; no Nagle wait for the client's delayed ACK.
+    control_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QObject::connect(control_, &QTcpSocket::readyRead, [this] { readCommands(); });
     QObject::connect(control_, &QTcpSocket::disconnected, [this] { closeNow(); });
     control_->write(FtpReply::Lines(220, {"VX-T4 FTP server.", "Anonymous login only. Ready."}).wire());

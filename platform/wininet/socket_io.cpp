@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -91,6 +93,10 @@ IoStatus Connect(const SocketAddress& to, const IoWaiter& waiter, OwnedFd& out) 
         if (::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
             return IoStatus::Failed;
     }
+    // Commands and replies are short writes answered at once; Nagle's wait for the peer's delayed
+    // ACK would add tens of milliseconds to every exchange.
+    const int noDelay = 1;
+    ::setsockopt(socket.fd(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     out = std::move(socket);
     return IoStatus::Ok;
 }
