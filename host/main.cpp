@@ -58,7 +58,8 @@ std::optional<Options> ParseCommandLine(const QStringList& arguments) {
         return std::nullopt;
     }
     if (parser.isSet("help")) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        // Without an application object Qt cannot name the program in the usage line.
+        std::fputs(qPrintable(parser.helpText().replace("<executable_name>", "t4host")), stdout);
         std::exit(0);
     }
 
