@@ -18,7 +18,7 @@ std::vector<std::uint8_t> PictureBytes(const Picture& picture) {
     return std::vector<std::uint8_t>(picture.bits(), picture.bits() + picture.size());
 }
 
-// The picture as the spec'd route makes it: RGB scanlines, top first, written from the bottom row up
+// The picture as the row-by-row route makes it: RGB scanlines, top first, written from the bottom row up
 // as B, G, R with zero padding.
 std::vector<std::uint8_t> ExpectedDib(const ReferenceImage& image) {
     const std::uint32_t stride = DibStride(image.width);
