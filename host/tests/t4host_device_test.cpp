@@ -65,7 +65,8 @@ TEST(T4HostAgainstDevice, RegistersThenShowsTheServedFrameFromAFileAndOverHttp) 
 
     vxtest::WriteFile(scratch / "page.html", Page(device.imagePort()));
     hosttest::PageServer server(Page(device.imagePort()));
-    for (const char* proxy : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+    for (const char* proxy :
+         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         ::unsetenv(proxy); // the page is fetched from loopback directly
     const std::string address = "http://127.0.0.1:" + std::to_string(server.port());
     for (const std::string& page : {(scratch / "page.html").string(), address + "/page.html"}) {

@@ -29,7 +29,9 @@ pid_t Spawn(const std::vector<std::string>& argv) {
     return pid;
 }
 
-int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+int ExitStatus(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 sockaddr_in Loopback(int port) {
     sockaddr_in address{};
@@ -56,7 +58,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) : pid_(Spawn(ar
         throw std::runtime_error("cannot start " + argv.at(0));
 }
 
-ChildProcess::~ChildProcess() { Stop(); }
+ChildProcess::~ChildProcess() {
+    Stop();
+}
 
 int ChildProcess::Wait(std::chrono::milliseconds timeout) {
     if (pid_ < 0)

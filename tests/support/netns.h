@@ -13,15 +13,15 @@ std::string EnterOwnNetworkNamespace();
 
 // Use at the top of a test that sends anything: in CI a missing namespace fails the test,
 // elsewhere it is skipped with the reason.
-#define VX_REQUIRE_OWN_NETWORK_NAMESPACE()                                                          \
-    do {                                                                                            \
-        const std::string vx_netns_error = ::vxtest::EnterOwnNetworkNamespace();                   \
-        if (!vx_netns_error.empty()) {                                                              \
-            if (::vxtest::RunningInCi())                                                            \
-                FAIL() << "no network namespace: " << vx_netns_error;                              \
-            else                                                                                    \
-                GTEST_SKIP() << "no network namespace: " << vx_netns_error;                        \
-        }                                                                                           \
+#define VX_REQUIRE_OWN_NETWORK_NAMESPACE()                                                                   \
+    do {                                                                                                     \
+        const std::string vx_netns_error = ::vxtest::EnterOwnNetworkNamespace();                             \
+        if (!vx_netns_error.empty()) {                                                                       \
+            if (::vxtest::RunningInCi())                                                                     \
+                FAIL() << "no network namespace: " << vx_netns_error;                                        \
+            else                                                                                             \
+                GTEST_SKIP() << "no network namespace: " << vx_netns_error;                                  \
+        }                                                                                                    \
     } while (0)
 
 namespace vxtest {

@@ -47,14 +47,16 @@ TEST(ImageViewWindowAgainstDevice, ShowsTheServedFrameOverEachTransport) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     vxtest::ScratchDir folder;
     const std::vector<std::uint8_t> jpeg = ReadJpeg("colour_64x48.jpg");
-    vxtest::WriteFile(folder / "frame.jpg", std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
+    vxtest::WriteFile(folder / "frame.jpg",
+                      std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
     const QImage expected = Reference();
 
     for (const char* transport : {"tcp", "udp"}) {
         SCOPED_TRACE(transport);
         vxtest::VxDeviceOptions options;
         options.imageServer = true;
-        options.extraArguments = {"--transport", transport, "--jpeg-dir", folder.path().string(), "--fps", "30"};
+        options.extraArguments = {"--transport",          transport, "--jpeg-dir",
+                                  folder.path().string(), "--fps",   "30"};
         vxtest::VxDevice device(options);
 
         ImageViewWindow control;
