@@ -5,21 +5,6 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-// Qt is not built with ThreadSanitizer: its own locks (the posted-event queue, the painter's thread
-// pool, and the glib event loop under them) are invisible to it, so what Qt's code does inside them looks
-// like races. Reports whose access is made from Qt's libraries are left out; our code's accesses are still
-// checked, and the gdi layer marks the hand-over of posted messages for it.
-extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libQt6Core.so.6\n"
-           "called_from_lib:libQt6Gui.so.6\n"
-           "called_from_lib:libQt6Widgets.so.6\n"
-           "called_from_lib:libglib-2.0.so.0\n";
-}
-#endif
-#endif
-
 namespace gditest {
 namespace {
 
