@@ -1,5 +1,7 @@
 #include "host/tests/page_server.h"
 
+#include "tests/support/loopback.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -10,16 +12,7 @@
 namespace hosttest {
 
 PageServer::PageServer(std::string page) : page_(std::move(page)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 4) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("page server cannot listen");
-    port_ = ntohs(address.sin_port);
+    listener_ = vxtest::ListenOnLoopback(port_);
     thread_ = std::thread([this] { Serve(); });
 }
 

@@ -1,5 +1,7 @@
 #include "sim/tests/raw_ftp_client.h"
 
+#include "tests/support/loopback.h"
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
@@ -13,13 +15,7 @@ namespace vxsimtest {
 
 namespace {
 
-sockaddr_in Loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
+using vxtest::LoopbackAddress;
 
 bool WaitReadable(int fd, int timeoutMs) {
     pollfd entry{fd, POLLIN, 0};
@@ -58,7 +54,7 @@ void RawFtpClient::Close() {
 std::string RawFtpClient::Connect(int port) {
     Close();
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = Loopback(port);
+    const sockaddr_in address = LoopbackAddress(port);
     if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         Close();
         return "";
@@ -119,7 +115,7 @@ std::string RawFtpClient::Store(const std::string& name, const std::string& byte
     int listener = -1;
     if (active) {
         listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = Loopback(0);
+        sockaddr_in address = LoopbackAddress(0);
         socklen_t length = sizeof address;
         ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
         ::listen(listener, 1);
@@ -139,7 +135,7 @@ std::string RawFtpClient::Store(const std::string& name, const std::string& byte
         int h1, h2, h3, h4, p1, p2;
         std::sscanf(reply.c_str() + open, "(%d,%d,%d,%d,%d,%d)", &h1, &h2, &h3, &h4, &p1, &p2);
         data = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_in address = Loopback(p1 * 256 + p2);
+        const sockaddr_in address = LoopbackAddress(p1 * 256 + p2);
         ::connect(data, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     }
     const std::string preliminary = Command("STOR " + name);

@@ -1,5 +1,7 @@
 #include "platform/wininet/tests/scripted_ftp_peer.h"
 
+#include "tests/support/loopback.h"
+
 #include <arpa/inet.h>
 #include <cstdio>
 #include <netinet/in.h>
@@ -11,24 +13,8 @@ namespace vx::wininet::testing {
 
 namespace {
 
-sockaddr_in Loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-int ListenOnLoopback(int& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd, 4) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("scripted peer: cannot listen on loopback");
-    port = ntohs(address.sin_port);
-    return fd;
-}
+using vxtest::ListenOnLoopback;
+using vxtest::LoopbackAddress;
 
 void CloseIfOpen(int& fd) {
     if (fd >= 0)
@@ -122,10 +108,10 @@ void ScriptedFtpPeer::RunStep(const Step& step, const std::string& line) {
     case DataAction::ConnectToPortFromElsewhere: {
         unsigned h1, h2, h3, h4, p1, p2;
         if (std::sscanf(line.c_str(), "PORT %u,%u,%u,%u,%u,%u", &h1, &h2, &h3, &h4, &p1, &p2) == 6) {
-            const sockaddr_in address = Loopback(static_cast<int>(p1 * 256 + p2));
+            const sockaddr_in address = LoopbackAddress(static_cast<int>(p1 * 256 + p2));
             data_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
             if (step.data == DataAction::ConnectToPortFromElsewhere) {
-                sockaddr_in source = Loopback(0);
+                sockaddr_in source = LoopbackAddress(0);
                 source.sin_addr.s_addr = htonl(0x7f000002);
                 ::bind(data_, reinterpret_cast<const sockaddr*>(&source), sizeof source);
             }
