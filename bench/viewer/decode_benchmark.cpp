@@ -23,23 +23,29 @@ void BM_DecodeIntoDib(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeIntoDib)->Unit(benchmark::kMillisecond);
 
+// Decodes the test JPEG with the library's defaults; readRow reads the next scanline.
+template <typename ReadRow> void DecodeRows(ReadRow readRow) {
+    jpeg_decompress_struct decompressor{};
+    jpeg_error_mgr errors{};
+    decompressor.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&decompressor);
+    jpeg_mem_src(&decompressor, Jpeg().data(), static_cast<unsigned long>(Jpeg().size()));
+    jpeg_read_header(&decompressor, TRUE);
+    jpeg_start_decompress(&decompressor);
+    while (decompressor.output_scanline < decompressor.output_height)
+        readRow(decompressor);
+    jpeg_finish_decompress(&decompressor);
+    jpeg_destroy_decompress(&decompressor);
+}
+
 void BM_DecodeIntoFlatBuffer(benchmark::State& state) {
     std::vector<std::uint8_t> pixels(1920 * 1080 * 3);
     for (auto _ : state) {
-        jpeg_decompress_struct decompressor{};
-        jpeg_error_mgr errors{};
-        decompressor.err = jpeg_std_error(&errors);
-        jpeg_create_decompress(&decompressor);
-        jpeg_mem_src(&decompressor, Jpeg().data(), static_cast<unsigned long>(Jpeg().size()));
-        jpeg_read_header(&decompressor, TRUE);
-        jpeg_start_decompress(&decompressor);
-        const std::size_t rowSize = std::size_t{decompressor.output_width} * 3;
-        while (decompressor.output_scanline < decompressor.output_height) {
-            JSAMPROW row = pixels.data() + rowSize * decompressor.output_scanline;
+        DecodeRows([&](jpeg_decompress_struct& decompressor) {
+            JSAMPROW row =
+                pixels.data() + std::size_t{decompressor.output_width} * 3 * decompressor.output_scanline;
             jpeg_read_scanlines(&decompressor, &row, 1);
-        }
-        jpeg_finish_decompress(&decompressor);
-        jpeg_destroy_decompress(&decompressor);
+        });
         benchmark::DoNotOptimize(pixels.data());
     }
 }
@@ -52,16 +58,9 @@ void BM_DecodeRgbRowsThenSwapIntoDib(benchmark::State& state) {
     std::vector<std::uint8_t> dib(stride * 1080);
     std::vector<std::uint8_t> row(1920 * 3);
     for (auto _ : state) {
-        jpeg_decompress_struct decompressor{};
-        jpeg_error_mgr errors{};
-        decompressor.err = jpeg_std_error(&errors);
-        jpeg_create_decompress(&decompressor);
-        jpeg_mem_src(&decompressor, Jpeg().data(), static_cast<unsigned long>(Jpeg().size()));
-        jpeg_read_header(&decompressor, TRUE);
-        jpeg_start_decompress(&decompressor);
-        const std::uint32_t height = decompressor.output_height;
-        while (decompressor.output_scanline < height) {
-            std::uint8_t* target = dib.data() + (height - 1 - decompressor.output_scanline) * stride;
+        DecodeRows([&](jpeg_decompress_struct& decompressor) {
+            std::uint8_t* target =
+                dib.data() + (decompressor.output_height - 1 - decompressor.output_scanline) * stride;
             JSAMPROW rows[1] = {row.data()};
             jpeg_read_scanlines(&decompressor, rows, 1);
             for (std::size_t x = 0; x < decompressor.output_width; ++x) {
@@ -69,9 +68,7 @@ void BM_DecodeRgbRowsThenSwapIntoDib(benchmark::State& state) {
                 target[x * 3 + 1] = row[x * 3 + 1];
                 target[x * 3 + 2] = row[x * 3 + 0];
             }
-        }
-        jpeg_finish_decompress(&decompressor);
-        jpeg_destroy_decompress(&decompressor);
+        });
         benchmark::DoNotOptimize(dib.data());
     }
 }
