@@ -60,11 +60,9 @@ HRESULT ControlHost::Create(const CLSID& clsid, const Params& params, std::strin
             const std::u16string wideName = Utf8ToUtf16(name);
             bag->Write(wideName.c_str(), &text);
         }
-        if (hr = persist->Load(bag.get(), nullptr); Failed(hr)) {
-            error = "the control refused its parameters: " + Hex(hr);
-            Close();
-            return hr;
-        }
+        // A browser shows the control with whatever parameters it took.
+        if (const HRESULT loaded = persist->Load(bag.get(), nullptr); Failed(loaded))
+            error = "the control refused some of its parameters: " + Hex(loaded);
     }
 
     const RECT bounds = ClientRect();
@@ -74,7 +72,7 @@ HRESULT ControlHost::Create(const CLSID& clsid, const Params& params, std::strin
         Close();
         return hr;
     }
-    return S_OK;
+    return error.empty() ? S_OK : S_FALSE;
 }
 
 void ControlHost::Close() {

@@ -22,7 +22,8 @@ public:
     ~ControlHost() override;
 
     // Creates the control through the registry, gives it this site, loads `params` through its
-    // property bag (as PARAM texts) and activates it in place. Says what failed in `error`.
+    // property bag (as PARAM texts) and activates it in place. Says what failed in `error`; S_FALSE
+    // when the control is shown although it refused some parameters (said in `error` too).
     HRESULT Create(const CLSID& clsid, const Params& params, std::string& error);
     // Deactivates the control and lets it go.
     void Close();

@@ -154,6 +154,8 @@ int Show(Options& options) {
         Fail(QString::fromStdString(error));
         return 1;
     }
+    if (!error.empty())
+        Fail(QString::fromStdString(error)); // shown all the same
 
     int result = 0;
     if (!options.snapshot.isEmpty()) {

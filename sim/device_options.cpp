@@ -47,8 +47,8 @@ std::optional<DeviceOptions> ParseCommandLine(const QStringList& arguments, int*
                                       "10002");
     const QCommandLineOption ttl("multicast-ttl", "Multicast TTL (default 0: never leaves the host).", "N",
                                  "0");
-    const QCommandLineOption transport("transport", "Image transport: tcp, udp or both (default both).",
-                                       "KIND", "both");
+    const QCommandLineOption transport("transport", "Image transport: tcp, udp or both (default tcp).",
+                                       "KIND", "tcp");
     const QCommandLineOption jpegDir("jpeg-dir", "Send the JPEG files of DIR in name order, over and over.",
                                      "DIR");
     const QCommandLineOption pattern("pattern",

@@ -19,7 +19,7 @@ struct DeviceOptions {
     QHostAddress group{QStringLiteral("224.0.0.1")};
     int recvPort = 10002;
     int multicastTtl = 0;
-    ImageTransport transport = ImageTransport::Both;
+    ImageTransport transport = ImageTransport::Tcp;
     QString jpegDir;
     QSize pattern{320, 240};
     double fps = 10;     // 0: as fast as the TCP peers take them

@@ -198,7 +198,7 @@ TEST(ImageServer, TcpPacketsCarryWholeJpegFramesInOrder) {
 
 TEST(ImageServer, MulticastsTheSameFramesWhileATcpClientIsConnected) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
-    vxtest::VxDevice device(ImageOptions({"--pattern", "160x120", "--fps", "100"}));
+    vxtest::VxDevice device(ImageOptions({"--pattern", "160x120", "--fps", "100", "--transport", "both"}));
     Socket group(JoinGroup());
     EXPECT_TRUE(ReadDatagrams(group.fd(), 1, 300).empty()) << "nothing is sent while nobody is connected";
 
@@ -324,7 +324,8 @@ TEST(ImageServer, StreamFaultsShowInTheStream) {
 
 TEST(ImageServer, ShortDatagramsGoOnlyToTheGroup) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
-    vxtest::VxDevice device(ImageOptions({"--pattern", "64x48", "--fps", "100"}, {"short-datagrams"}));
+    vxtest::VxDevice device(
+        ImageOptions({"--pattern", "64x48", "--fps", "100", "--transport", "both"}, {"short-datagrams"}));
     Socket group(JoinGroup());
     Socket tcp(ConnectTcp(device.imagePort()));
     std::multiset<size_t> sizes;

@@ -29,4 +29,43 @@ int ListenOnLoopback(int& port) {
     return fd;
 }
 
+bool SendToGroup(const void* bytes, std::size_t size, const char* group, int port, const char* source) {
+    const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from = LoopbackAddress(0);
+    from.sin_addr.s_addr = ::inet_addr(source);
+    sockaddr_in to = LoopbackAddress(port);
+    to.sin_addr.s_addr = ::inet_addr(group);
+    const in_addr loopback{htonl(INADDR_LOOPBACK)};
+    const bool sent = sender >= 0 &&
+                      ::bind(sender, reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0 &&
+                      ::setsockopt(sender, IPPROTO_IP, IP_MULTICAST_IF, &loopback, sizeof loopback) == 0 &&
+                      ::sendto(sender, bytes, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+                          static_cast<ssize_t>(size);
+    if (sender >= 0)
+        ::close(sender);
+    return sent;
+}
+
+HungListener::HungListener(int port) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = LoopbackAddress(port);
+    socklen_t length = sizeof address;
+    const int on = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    // A backlog of 0 holds one connection: the filler's. Later requests are dropped unanswered.
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 0) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("cannot listen on loopback");
+    port_ = ntohs(address.sin_port);
+    filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        throw std::runtime_error("cannot fill the accept queue");
+}
+
+HungListener::~HungListener() {
+    ::close(filler_);
+    ::close(listener_);
+}
+
 } // namespace vxtest

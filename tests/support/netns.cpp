@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vxtest {
 
@@ -19,6 +20,10 @@ bool RunningInCi() {
 }
 
 namespace {
+
+std::vector<std::string> MulticastRoute(const char* verb) {
+    return {"ip", "route", verb, "224.0.0.0/4", "dev", "lo"};
+}
 
 std::string BringLoopbackUp() {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -46,12 +51,19 @@ std::string EnterOwnNetworkNamespace() {
             return std::string("unshare(CLONE_NEWNET): ") + std::strerror(errno);
         if (std::string error = BringLoopbackUp(); !error.empty())
             return error;
-        const int status = RunAndWait({"ip", "route", "add", "224.0.0.0/4", "dev", "lo"});
+        const int status = RunAndWait(MulticastRoute("add"));
         if (status != 0)
             return "ip route add 224.0.0.0/4 dev lo ended with " + std::to_string(status);
         return std::string();
     }();
     return result;
+}
+
+WithoutMulticastRoute::WithoutMulticastRoute() : removed_(RunAndWait(MulticastRoute("del")) == 0) {}
+
+WithoutMulticastRoute::~WithoutMulticastRoute() {
+    if (removed_)
+        RunAndWait(MulticastRoute("add"));
 }
 
 } // namespace vxtest

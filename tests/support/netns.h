@@ -26,4 +26,18 @@ std::string EnterOwnNetworkNamespace();
 
 namespace vxtest {
 bool RunningInCi();
-}
+
+// Takes the namespace's route for 224.0.0.0/4 away while it lives, as on a PC without a multicast
+// route or default gateway.
+class WithoutMulticastRoute {
+public:
+    WithoutMulticastRoute();
+    ~WithoutMulticastRoute();
+    WithoutMulticastRoute(const WithoutMulticastRoute&) = delete;
+    WithoutMulticastRoute& operator=(const WithoutMulticastRoute&) = delete;
+    bool removed() const { return removed_; }
+
+private:
+    bool removed_ = false;
+};
+} // namespace vxtest

@@ -132,13 +132,10 @@ HRESULT ImageView::get_FPSAverage(std::int32_t* pVal) {
     return CopyValue(view_.fpsAverage(), pVal);
 }
 
-// 0 or a negative count is held as given and leaves the rings empty, so the rates read 0.0 until a
-// positive count is set. A count past kLargestFpsAverage is refused: a page must not make the
-// control allocate without bound.
+// Any count is held as given; the statistics keep their rings within bounds whatever a page asks for.
 HRESULT ImageView::put_FPSAverage(std::int32_t newVal) {
-    if (newVal > kLargestFpsAverage)
-        return E_INVALIDARG;
-    return view_.SetFPSAverage(newVal) ? S_OK : E_OUTOFMEMORY;
+    view_.SetFPSAverage(newVal);
+    return S_OK;
 }
 HRESULT ImageView::get_DebugMode(std::int16_t* pVal) {
     return CopyValue(view_.properties().debugMode, pVal);

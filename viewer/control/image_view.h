@@ -12,8 +12,6 @@
 
 namespace viewer {
 
-// The largest FPSAverage: its two statistics rings must stay small whatever a page asks for.
-constexpr std::int32_t kLargestFpsAverage = 65536;
 // HIMETRIC extent at construction.
 constexpr std::int32_t kDefaultExtent = 5080;
 // OLEMISC flags of the content aspect.

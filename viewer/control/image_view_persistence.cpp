@@ -57,8 +57,6 @@ HRESULT ImageView::Load(IStream* stream) {
             Failed(hr))
             return hr;
     }
-    if (state.properties[4].lVal > kLargestFpsAverage)
-        return E_INVALIDARG;
     extent_ = {static_cast<std::int32_t>(state.cx), static_cast<std::int32_t>(state.cy)};
     for (std::size_t i = 0; i < kPersistedProperties; ++i)
         if (const HRESULT hr = PutProperty(DispidAt(i), &state.properties[i]); Failed(hr))
@@ -91,7 +89,8 @@ HRESULT ImageView::GetSizeMax(std::uint64_t* size) {
 }
 
 // The page's PARAMs arrive here. A name the bag does not hold, or a value it cannot give in the
-// property's type, is passed over and the property keeps its value; a setter's refusal ends the load.
+// property's type, is passed over and the property keeps its value. A setter that fails does not
+// stop the others; the first failure is returned once every PARAM has been tried.
 HRESULT ImageView::Load(IPropertyBag* bag, IErrorLog* log) {
     if (!bag)
         return E_POINTER;
@@ -103,6 +102,7 @@ HRESULT ImageView::Load(IPropertyBag* bag, IErrorLog* log) {
         if (Succeeded(bag->Read(extentNames[i], &value, log)) && value.vt == VT_UI4)
             *extent[i] = static_cast<std::int32_t>(value.ulVal);
     }
+    HRESULT result = S_OK;
     for (std::size_t i = 0; i < kPersistedProperties; ++i) {
         Variant current;
         if (const HRESULT hr = GetProperty(DispidAt(i), &current); Failed(hr))
@@ -111,10 +111,10 @@ HRESULT ImageView::Load(IPropertyBag* bag, IErrorLog* log) {
         value.vt = current.vt;
         if (Failed(bag->Read(kPropertyNames[i], &value, log)) || value.vt != current.vt)
             continue;
-        if (const HRESULT hr = PutProperty(DispidAt(i), &value); Failed(hr))
-            return hr;
+        if (const HRESULT hr = PutProperty(DispidAt(i), &value); Failed(hr) && Succeeded(result))
+            result = hr;
     }
-    return S_OK;
+    return result;
 }
 
 HRESULT ImageView::Save(IPropertyBag* bag, bool clearDirty, bool) {

@@ -79,6 +79,11 @@ void DrawFrame(gdi::HDC dc, const gdi::RECT& bounds, Picture& picture, const Dra
     }
 
     const int centreX = static_cast<int>((std::int64_t{bounds.left} + bounds.right) / 2);
+    char stateText[256];
+    LoadStateText(state.receiverState, hasPicture, stateText);
+    // Frames still arrive over TCP: a failure of the datagram side goes into the overlay, not over
+    // the picture.
+    const bool stateAside = hasPicture && IsDatagramState(state.receiverState);
     if (state.debugMode) {
         char line[256];
         std::snprintf(line, sizeof line, "TCP %s, RecvCount %d, UnRecvCount %d, W %d, H %d",
@@ -87,10 +92,10 @@ void DrawFrame(gdi::HDC dc, const gdi::RECT& bounds, Picture& picture, const Dra
         DrawText(dc, centreX, box.y0 + box.dh - 20, line);
         if (state.statsText[0] != '\0')
             DrawText(dc, centreX, box.y0 + 20, state.statsText);
+        if (stateAside)
+            DrawText(dc, centreX, box.y0 + box.dh - 40, stateText);
     }
-
-    char stateText[256];
-    if (LoadStateText(state.receiverState, hasPicture, stateText) > 0)
+    if (!stateAside && stateText[0] != '\0')
         DrawText(dc, centreX, static_cast<int>((std::int64_t{bounds.top} + bounds.bottom) / 2), stateText);
 }
 

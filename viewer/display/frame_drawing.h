@@ -34,6 +34,8 @@ struct DrawState {
     const char* statsText = "";
 };
 
+// The state text goes to the centre, except a datagram failure's while there is a picture: that one
+// is drawn only in DebugMode, as an overlay line above the TCP line.
 void DrawFrame(gdi::HDC dc, const gdi::RECT& bounds, Picture& picture, const DrawState& state);
 
 } // namespace viewer

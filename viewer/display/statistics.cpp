@@ -20,30 +20,37 @@ std::uint32_t Sum(const std::uint32_t* ring, std::int32_t length) {
 
 } // namespace
 
-Statistics::Statistics(std::int32_t length) {
-    Resize(length);
+Statistics::Statistics(std::int32_t averageOver) {
+    Resize(averageOver);
 }
 
-bool Statistics::Resize(std::int32_t length) {
-    const std::size_t entries = length > 0 ? static_cast<std::size_t>(length) : 0;
-    std::unique_ptr<std::uint32_t[]> intervals(new (std::nothrow) std::uint32_t[entries]());
-    std::unique_ptr<std::uint32_t[]> sizes(new (std::nothrow) std::uint32_t[entries]());
-    if (!intervals || !sizes)
-        return false;
-    intervalRing_ = std::move(intervals);
-    sizeRing_ = std::move(sizes);
-    length_ = static_cast<std::int32_t>(entries);
+void Statistics::Resize(std::int32_t averageOver) {
+    intervalRing_.reset();
+    sizeRing_.reset();
+    length_ = std::clamp(averageOver, 0, kLongestRing);
     index_ = 0;
-    return true;
+}
+
+bool Statistics::HaveRings() {
+    if (length_ < 1)
+        return false;
+    if (!intervalRing_ || !sizeRing_) {
+        const auto entries = static_cast<std::size_t>(length_);
+        intervalRing_.reset(new (std::nothrow) std::uint32_t[entries]());
+        sizeRing_.reset(new (std::nothrow) std::uint32_t[entries]());
+    }
+    return intervalRing_ && sizeRing_;
 }
 
 void Statistics::ZeroRings() {
-    std::fill(intervalRing_.get(), intervalRing_.get() + length_, 0u);
-    std::fill(sizeRing_.get(), sizeRing_.get() + length_, 0u);
+    if (intervalRing_)
+        std::fill(intervalRing_.get(), intervalRing_.get() + length_, 0u);
+    if (sizeRing_)
+        std::fill(sizeRing_.get(), sizeRing_.get() + length_, 0u);
 }
 
 double Statistics::BitRate(std::uint32_t frameSize) {
-    if (length_ < 1)
+    if (!HaveRings())
         return 0.0;
     sizeRing_[index_] = frameSize;
     index_ += 1;
@@ -57,7 +64,7 @@ double Statistics::BitRate(std::uint32_t frameSize) {
 }
 
 double Statistics::FrameRate(std::uint32_t interval) {
-    if (length_ < 1)
+    if (!HaveRings())
         return 0.0;
     if (index_ == length_)
         index_ = 0;

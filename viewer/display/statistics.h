@@ -8,14 +8,18 @@
 
 namespace viewer {
 
+// The most entries a ring holds: a larger FPSAverage averages over this many frames.
+constexpr std::int32_t kLongestRing = 65536;
+
 class Statistics {
 public:
-    explicit Statistics(std::int32_t length);
+    explicit Statistics(std::int32_t averageOver);
 
+    // Entries per ring: `averageOver` up to kLongestRing; none when below 1.
     std::int32_t length() const { return length_; }
-    // New zeroed rings of `length` entries (none when below 1), index 0. False, with nothing
-    // changed, when they cannot be allocated.
-    bool Resize(std::int32_t length);
+    // Rings of the new length, zeroed, index 0. They are allocated when a frame is first measured,
+    // so a page's FPSAverage costs nothing until the overlay needs it.
+    void Resize(std::int32_t averageOver);
     // Zeroes both rings; the index stays.
     void ZeroRings();
 
@@ -24,7 +28,7 @@ public:
     void Measure(std::uint32_t now, std::uint32_t frameSize, bool overTcp);
 
     // Megabits (of 2^20 bits) per second over the size ring, after storing `frameSize`; 0.0 until the
-    // ring is full. Advances the index.
+    // ring is full, or when the rings cannot be allocated. Advances the index.
     double BitRate(std::uint32_t frameSize);
     // Frames per second over the interval ring, after storing `interval`; 0.0 until it is full.
     double FrameRate(std::uint32_t interval);
@@ -35,6 +39,8 @@ public:
     char statsText[128] = {};
 
 private:
+    bool HaveRings();
+
     std::int32_t length_ = 0;
     std::unique_ptr<std::uint32_t[]> intervalRing_;
     std::unique_ptr<std::uint32_t[]> sizeRing_;

@@ -48,4 +48,8 @@ int LoadStateText(std::int32_t code, bool hasPicture, char (&buffer)[256]) {
     return length;
 }
 
+bool IsDatagramState(std::int32_t code) {
+    return code >= 3 && code <= 6;
+}
+
 } // namespace viewer

@@ -15,4 +15,7 @@ gdi::StringTable ViewerStringTable();
 // shows none (code 0 with a picture, unknown codes). Returns its length.
 int LoadStateText(std::int32_t code, bool hasPicture, char (&buffer)[256]);
 
+// The codes of the datagram side (3 to 6), whose failures leave the TCP stream running.
+bool IsDatagramState(std::int32_t code);
+
 } // namespace viewer

@@ -19,6 +19,7 @@ void Free(FrameSlot& slot) {
     slot.flags.reset();
     slot.total = 0;
     slot.received = 0;
+    slot.stored = 0;
 }
 
 } // namespace
@@ -31,8 +32,12 @@ std::unique_ptr<ReceivedFrame> ReassemblyTable::Reassemble(const std::uint8_t* p
     const std::uint32_t fragments = FragmentCount(header.totalSize);
     if (header.fragmentIndex >= fragments)
         return nullptr;
-    // A length outside the packet cannot say how many of its bytes are valid.
-    if (header.length < kHeaderSize || header.length > kPacketSize)
+    // Each fragment fills its whole place, so a frame whose every fragment is stored has no hole.
+    const std::uint32_t place =
+        header.fragmentIndex + 1 < fragments
+            ? static_cast<std::uint32_t>(kFragmentPayload)
+            : header.totalSize - (fragments - 1) * static_cast<std::uint32_t>(kFragmentPayload);
+    if (header.length != kHeaderSize + place)
         return nullptr;
     packetCount_.fetch_add(1, std::memory_order_relaxed);
 
@@ -53,21 +58,12 @@ std::unique_ptr<ReceivedFrame> ReassemblyTable::Reassemble(const std::uint8_t* p
         return nullptr; // a duplicate: counted, not stored again
 
     slot.flags[header.fragmentIndex] = 1;
-    const std::size_t valid = header.length - kHeaderSize;
-    std::uint8_t* fragment = slot.buffer.get() + std::size_t{header.fragmentIndex} * kFragmentPayload;
-    std::memcpy(fragment, packet + kHeaderSize, valid);
-    // A short fragment leaves no stale heap bytes behind it in the frame.
-    std::memset(fragment + valid, 0, kFragmentPayload - valid);
-    slot.received += static_cast<std::uint32_t>(valid);
-
-    if (slot.received < slot.total)
+    std::memcpy(slot.buffer.get() + std::size_t{header.fragmentIndex} * kFragmentPayload,
+                packet + kHeaderSize, place);
+    slot.received += place;
+    slot.stored += 1;
+    if (slot.stored < fragments)
         return nullptr;
-    if (slot.received > slot.total) {
-        // The fragments carried more bytes than the frame announced.
-        lostFrameCount.fetch_add(1, std::memory_order_relaxed);
-        Free(slot);
-        return nullptr;
-    }
     return Complete(slot, header.frameNo, transport);
 }
 
@@ -89,9 +85,7 @@ void ReassemblyTable::PurgeOldest(std::uint8_t completedFrameNo) {
         if (!slot.buffer)
             continue;
         lostFrameCount.fetch_add(1, std::memory_order_relaxed);
-        missingFragments_.fetch_add((slot.total - slot.received) /
-                                        static_cast<std::uint32_t>(kFragmentPayload),
-                                    std::memory_order_relaxed);
+        missingFragments_.fetch_add(FragmentCount(slot.total) - slot.stored, std::memory_order_relaxed);
         Free(slot);
     }
 }

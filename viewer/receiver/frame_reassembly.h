@@ -17,6 +17,7 @@ extern std::atomic<std::uint32_t> lostFrameCount;
 struct FrameSlot {
     std::uint32_t total = 0;
     std::uint32_t received = 0;
+    std::uint32_t stored = 0;               // fragments stored, one per flag set
     std::unique_ptr<std::uint8_t[]> buffer; // FragmentCount(total) * 1280 bytes, or null when free
     std::unique_ptr<std::uint8_t[]> flags;  // 1 per fragment already stored
 };
@@ -24,8 +25,10 @@ struct FrameSlot {
 class ReassemblyTable {
 public:
     // Takes one 1292-byte packet. A packet of another type, with a totalSize above the largest frame,
-    // a fragmentIndex past the frame's end, or a length outside 12..1292 is ignored and not counted.
-    // Returns the frame this packet completed (transfer full: the caller owns it), else null.
+    // a fragmentIndex past the frame's end, or a length other than its fragment's (1280 payload bytes,
+    // the rest for the last) is ignored and not counted. A frame completes when every one of its
+    // fragments is stored. Returns the frame this packet completed (transfer full: the caller owns
+    // it), else null.
     std::unique_ptr<ReceivedFrame> Reassemble(const std::uint8_t* packet, std::uint8_t transport);
 
     // Frees every partial frame without counting it lost.

@@ -4,16 +4,19 @@
 #include "viewer/receiver/packet.h"
 #include "viewer/receiver/viewer_messages.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
-#include <chrono>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace viewer {
 namespace {
 
-constexpr auto kRetryWait = std::chrono::milliseconds(500);
 constexpr std::size_t kLongestAddress = 15;
+
+std::chrono::milliseconds Doubled(std::chrono::milliseconds wait, const BackOff& backOff) {
+    return std::min(wait * 2, backOff.last);
+}
 
 } // namespace
 
@@ -39,20 +42,17 @@ void StreamReceiver::Configure(const std::optional<std::u16string>& serverAddres
     tcp_.Configure(AddressFromProperty(serverAddress), htons(serverPort));
     recvPort_ = htons(recvPort);
     membership_.imr_multiaddr.s_addr = AddressFromProperty(groupAddress);
-    membership_.imr_interface.s_addr = htonl(INADDR_ANY);
 }
 
 void StreamReceiver::Start(gdi::HWND window) {
+    stop_.Reset();
     window_ = window;
     thread_ = std::thread(&StreamReceiver::Run, this);
 }
 
 void StreamReceiver::Stop() {
-    {
-        std::lock_guard guard(stopMutex_);
-        window_ = nullptr;
-    }
-    stopSignal_.notify_all();
+    window_ = nullptr;
+    stop_.Raise();
     CloseDatagramSocket();
     if (thread_.joinable())
         thread_.join();
@@ -78,8 +78,10 @@ void StreamReceiver::ReassemblePacket(const std::uint8_t* packet, std::uint8_t t
         std::lock_guard guard(reassemblyLock_);
         frame = table_.Reassemble(packet, transport);
     }
-    if (frame)
+    if (frame) {
+        frameCompleted_ = true;
         PostFrame(std::move(frame));
+    }
 }
 
 void StreamReceiver::ClearTable() {
@@ -89,36 +91,60 @@ void StreamReceiver::ClearTable() {
 
 void StreamReceiver::Run() {
     ClearTable();
-    while (window_.load() != nullptr) {
-        RunConnectionCycle();
+    std::chrono::milliseconds wait = kReconnectBackOff.first;
+    while (!stop_.raised()) {
+        PostState(kConnecting);
+        tcp_.owner = this;
+        if (tcp_.Connect(stop_.fd()))
+            ServeConnection();
         ClearTable();
+        // A server that sends frames is worth a quick return; one that keeps failing is not.
+        if (frameCompleted_.exchange(false))
+            wait = kReconnectBackOff.first;
+        stop_.WaitFor(wait, [] { return false; });
+        wait = Doubled(wait, kReconnectBackOff);
     }
     ClearTable();
-    tcp_.CloseConnection();
-    tcp_.WaitForReader();
     ReleaseDatagramSockets();
 }
 
-void StreamReceiver::RunConnectionCycle() {
-    PostState(kConnecting);
-    tcp_.owner = this;
-    if (!tcp_.Connect()) {
-        std::unique_lock guard(stopMutex_);
-        stopSignal_.wait_for(guard, kRetryWait, [this] { return window_.load() == nullptr; });
-        return;
-    }
-    // A stop that came while the connect was blocked: nobody would close a datagram socket now.
-    if (window_.load() != nullptr) {
+void StreamReceiver::ServeConnection() {
+    // A stop during the connect: nobody would close a datagram socket now.
+    if (!stop_.raised()) {
         PostState(kConnected);
         readerRunning_ = true;
         tcp_.StartReader();
-        RunDatagramLoop();
+        RunDatagramSide();
     }
     tcp_.CloseConnection();
     tcp_.WaitForReader();
 }
 
-void StreamReceiver::RunDatagramLoop() {
+// The TCP stream goes on whatever happens here. A failure is shown once (the window's picture
+// goes with every state code but 0), and 0 again once the datagrams flow.
+void StreamReceiver::RunDatagramSide() {
+    std::chrono::milliseconds wait = kDatagramBackOff.first;
+    std::optional<ReceiverState> shown;
+    const auto joined = [&] {
+        wait = kDatagramBackOff.first;
+        if (shown)
+            PostState(kConnected);
+        shown.reset();
+    };
+    for (;;) {
+        const std::optional<ReceiverState> failure = ReceiveDatagrams(joined);
+        if (!failure)
+            return;
+        if (failure != shown)
+            PostState(*failure);
+        shown = failure;
+        if (stop_.WaitFor(wait, [this] { return !readerRunning_; }) || !readerRunning_)
+            return;
+        wait = Doubled(wait, kDatagramBackOff);
+    }
+}
+
+template <typename Joined> std::optional<ReceiverState> StreamReceiver::ReceiveDatagrams(Joined joined) {
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -127,26 +153,27 @@ void StreamReceiver::RunDatagramLoop() {
     int udp = -1;
     {
         // The reader's end and a stop close the datagram socket under the same lock (a stop after
-        // clearing the window), so either they are seen here or they will wake the socket made here.
+        // raising its signal), so either they are seen here or they will wake the socket made here.
         std::lock_guard guard(lock_);
         ReleaseDatagramSockets();
-        if (!readerRunning_ || window_.load() == nullptr)
-            return;
+        if (!readerRunning_ || stop_.raised())
+            return std::nullopt;
         udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         udpSocket_ = udp;
     }
-    if (udp < 0) {
-        PostState(kUdpSocketError);
-        return;
-    }
-    if (::bind(udp, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-        FailDatagramStep(udp, kUdpBindError);
-        return;
-    }
-    if (::setsockopt(udp, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership_, sizeof membership_) != 0) {
-        FailDatagramStep(udp, kMulticastError);
-        return;
-    }
+    if (udp < 0)
+        return kUdpSocketError;
+    // Other viewers on this PC receive the same group on the same port.
+    const int on = 1;
+    if (::setsockopt(udp, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        ::bind(udp, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
+        return FailDatagramStep(udp, kUdpBindError);
+    // The interface that reaches the device, which needs neither a multicast route nor a gateway.
+    ip_mreq membership = membership_;
+    membership.imr_interface.s_addr = tcp_.localAddress();
+    if (::setsockopt(udp, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) != 0)
+        return FailDatagramStep(udp, kMulticastError);
+    joined();
 
     std::uint8_t packet[kPacketSize];
     while (readerRunning_) {
@@ -158,36 +185,36 @@ void StreamReceiver::RunDatagramLoop() {
         {
             std::lock_guard guard(lock_);
             if (udpSocket_ != udp)
-                return; // closed by another thread: stop or the TCP reader's end
+                return std::nullopt; // closed by another thread: stop or the TCP reader's end
         }
-        if (n < 0) {
-            FailDatagramStep(udp, kUdpReceiveError);
-            return;
-        }
-        if (static_cast<std::size_t>(n) == kPacketSize)
+        if (n < 0)
+            return FailDatagramStep(udp, kUdpReceiveError);
+        // Only the device's own datagrams: the port is open to every host that can reach it.
+        if (static_cast<std::size_t>(n) == kPacketSize && sender.sin_addr.s_addr == tcp_.serverAddress())
             ReassemblePacket(packet, 0);
     }
-    // The socket stays open until the next cycle's datagram loop or the end of the thread.
+    // The socket stays open until the next datagram step or the end of the thread.
+    return std::nullopt;
 }
 
-void StreamReceiver::FailDatagramStep(int socket, ReceiverState code) {
-    {
-        std::lock_guard guard(lock_);
-        if (udpSocket_ != socket)
-            return; // closed meanwhile by another thread, which also reported why
-        ::close(socket);
-        udpSocket_ = -1;
-    }
-    PostState(code);
+std::optional<ReceiverState> StreamReceiver::FailDatagramStep(int socket, ReceiverState code) {
+    std::lock_guard guard(lock_);
+    if (udpSocket_ != socket)
+        return std::nullopt; // closed meanwhile by another thread, which ends the datagram side
+    ::close(socket);
+    udpSocket_ = -1;
+    return code;
 }
 
 void StreamReceiver::ReaderEnded(bool failed) {
     if (failed && window_.load() != nullptr)
         PostState(kTcpReceiveError);
-    std::lock_guard guard(lock_);
-    readerRunning_ = false;
-    if (failed)
+    {
+        std::lock_guard guard(lock_);
+        readerRunning_ = false;
         CloseDatagramSocket();
+    }
+    stop_.Notify();
 }
 
 void StreamReceiver::CloseDatagramSocket() {

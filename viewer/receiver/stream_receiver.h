@@ -1,16 +1,17 @@
 #pragma once
 
-// The receiver of the image stream: the connection cycles, the datagram loop with its multicast
+// The receiver of the image stream: the connection cycles, the datagram side with its multicast
 // membership, and the hand-over of completed frames and state codes to the control's window.
 
 #include "platform/gdi/critical_section.h"
 #include "platform/gdi/gdi_types.h"
 #include "viewer/receiver/frame_reassembly.h"
+#include "viewer/receiver/stop_signal.h"
 #include "viewer/receiver/tcp_reader.h"
 #include "viewer/receiver/viewer_messages.h"
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <netinet/in.h>
@@ -26,6 +27,16 @@ namespace viewer {
 // 255.255.255.255. Network order.
 std::uint32_t AddressFromProperty(const std::optional<std::u16string>& text);
 
+// Waits between connection attempts: from the first, doubling up to the last.
+struct BackOff {
+    std::chrono::milliseconds first;
+    std::chrono::milliseconds last;
+};
+// After a failed connect or a closed connection; a completed frame starts it again from the first.
+constexpr BackOff kReconnectBackOff{std::chrono::milliseconds(500), std::chrono::seconds(5)};
+// After a failed datagram step, while the TCP stream goes on.
+constexpr BackOff kDatagramBackOff{std::chrono::seconds(1), std::chrono::seconds(30)};
+
 class StreamReceiver {
 public:
     StreamReceiver();
@@ -39,8 +50,8 @@ public:
                    const std::optional<std::u16string>& groupAddress, std::uint16_t recvPort);
     // Sets the window that receives every message and starts the main receiver thread.
     void Start(gdi::HWND window);
-    // Clears the window, wakes the threads and waits for them without time limit. A connect in
-    // progress is waited for; after it the thread ends without starting a datagram loop.
+    // Clears the window, wakes the threads (a connect in progress and the waits between attempts
+    // included) and waits for them; they end at once.
     void Stop();
 
     // For the overlay, from any thread.
@@ -51,23 +62,27 @@ public:
     // For the TCP reader thread.
     void PostState(ReceiverState code);
     void ReassemblePacket(const std::uint8_t* packet, std::uint8_t transport);
-    // The reader has ended; after a failure (not a closing by the main thread) it reports state 7
-    // and closes the datagram socket, which ends the datagram loop.
+    // The reader has ended; after a failure (not a closing by the main thread) it reports state 7.
+    // Either way the datagram side ends.
     void ReaderEnded(bool failed);
 
 private:
     void Run();
-    void RunConnectionCycle();
-    void RunDatagramLoop();
-    void FailDatagramStep(int socket, ReceiverState code);
+    void ServeConnection();
+    void RunDatagramSide();
+    // Receives datagrams until the connection or the receiver ends (nothing returned) or a step
+    // fails (its code returned). `joined` runs once the membership is set.
+    template <typename Joined> std::optional<ReceiverState> ReceiveDatagrams(Joined joined);
+    // The failed step's code, or nothing when another thread closed the socket meanwhile.
+    std::optional<ReceiverState> FailDatagramStep(int socket, ReceiverState code);
     void CloseDatagramSocket();
     void ReleaseDatagramSockets();
     void ClearTable();
     void PostFrame(std::unique_ptr<ReceivedFrame> frame);
 
     std::atomic<gdi::HWND> window_{nullptr}; // null asks the threads to stop
-    std::mutex stopMutex_;                   // with stopSignal_, cuts the wait after a failed connect short
-    std::condition_variable stopSignal_;
+    StopSignal stop_;
+    std::atomic<bool> frameCompleted_{false}; // since the last reconnection wait
 
     gdi::CriticalSection lock_; // guards udpSocket_, retiredUdpSockets_ and the end of the reader
     int udpSocket_ = -1;

@@ -4,11 +4,37 @@
 #include "viewer/receiver/stream_receiver.h"
 #include "viewer/receiver/viewer_messages.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace viewer {
+namespace {
+
+// Waits for a non-blocking connect on `socket` to end. True when it succeeded.
+bool CompleteConnect(int socket, int stopFd) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + kConnectTimeout;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd waits[2] = {{socket, POLLOUT, 0}, {stopFd, POLLIN, 0}};
+        const int ready = ::poll(waits, 2, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || waits[1].revents != 0)
+            return false;
+        int error = 0;
+        socklen_t length = sizeof error;
+        return ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    }
+}
+
+} // namespace
 
 TcpReader::~TcpReader() {
     CloseConnection();
@@ -23,19 +49,29 @@ void TcpReader::Configure(std::uint32_t address, std::uint16_t port) {
     connected_ = false;
 }
 
-bool TcpReader::Connect() {
-    std::lock_guard guard(tcpLock_);
-    if (socket_ < 0)
-        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket_ < 0) {
+bool TcpReader::Connect(int stopFd) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket < 0) {
         if (owner != nullptr)
             owner->PostState(kTcpSocketError);
-        connected_ = false;
         return false;
     }
-    if (!connected_)
-        connected_ = ::connect(socket_, reinterpret_cast<const sockaddr*>(&server_), sizeof server_) == 0;
-    return connected_;
+    const bool connected =
+        ::connect(socket, reinterpret_cast<const sockaddr*>(&server_), sizeof server_) == 0 ||
+        (errno == EINPROGRESS && CompleteConnect(socket, stopFd));
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    // The reader blocks in recv; only the connect is bounded.
+    if (!connected || ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) & ~O_NONBLOCK) != 0 ||
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        ::close(socket);
+        return false;
+    }
+    localAddress_ = local.sin_addr.s_addr;
+    std::lock_guard guard(tcpLock_);
+    socket_ = socket;
+    connected_ = true;
+    return true;
 }
 
 void TcpReader::StartReader() {

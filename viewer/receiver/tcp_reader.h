@@ -6,6 +6,7 @@
 #include "platform/gdi/critical_section.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <netinet/in.h>
 #include <thread>
@@ -14,6 +15,9 @@ namespace viewer {
 
 class StreamReceiver;
 
+// A connect that has not completed by then counts as failed.
+constexpr std::chrono::seconds kConnectTimeout{21};
+
 class TcpReader {
 public:
     ~TcpReader();
@@ -21,10 +25,10 @@ public:
     // `address` and `port` in network order.
     void Configure(std::uint32_t address, std::uint16_t port);
 
-    // Creates the socket if there is none (posting state 2 to the owner when it cannot be made) and
-    // connects it unless connected. Blocks until the system's connection time-out. A socket whose
-    // connect failed stays open and is used again.
-    bool Connect();
+    // Connects a new socket (posting state 2 to the owner when none can be made). Gives up after
+    // kConnectTimeout, or at once when `stopFd` becomes readable. A socket whose connect failed is
+    // closed.
+    bool Connect(int stopFd);
     // Starts the reader thread on the connected socket.
     void StartReader();
     // Ends the connection: shuts it down, which wakes the reader quietly, and forgets the socket.
@@ -35,6 +39,10 @@ public:
 
     // Whether a connect on the socket has succeeded; read by the overlay on the UI thread.
     bool connected() const { return connected_.load(); }
+    // The server's address, network order.
+    std::uint32_t serverAddress() const { return server_.sin_addr.s_addr; }
+    // The local address of the last connection, network order: the interface that reaches the server.
+    std::uint32_t localAddress() const { return localAddress_; }
 
     StreamReceiver* owner = nullptr; // set at the start of every connection cycle
 
@@ -42,6 +50,7 @@ private:
     void ReadPackets(int socket);
 
     sockaddr_in server_{};
+    std::uint32_t localAddress_ = 0;
     gdi::CriticalSection tcpLock_; // guards socket_, retiredSocket_ and the changes of connected_
     int socket_ = -1;
     int retiredSocket_ = -1;

@@ -128,11 +128,9 @@ ImageViewWindow::~ImageViewWindow() {
     Destroy();
 }
 
-bool ImageViewWindow::SetFPSAverage(std::int32_t n) {
-    if (!control_->statistics().Resize(n))
-        return false;
+void ImageViewWindow::SetFPSAverage(std::int32_t n) {
+    control_->statistics().Resize(n);
     fpsAverage_ = n;
-    return true;
 }
 
 gdi::HWND ImageViewWindow::Create(gdi::HWND parent, const gdi::RECT& position) {

@@ -38,10 +38,9 @@ public:
     const ViewerProperties& properties() const { return properties_; }
 
     std::int32_t fpsAverage() const { return fpsAverage_; }
-    // Replaces both statistics rings with `n` zeroed entries and resets the ring index. With n below
-    // 1 the rings are empty and the rates read 0.0. False, with nothing changed, when the rings cannot
-    // be allocated.
-    bool SetFPSAverage(std::int32_t n);
+    // Holds `n` and starts both statistics rings afresh: `n` zeroed entries, at most 65536, none when
+    // n is below 1 (the rates then read 0.0); the ring index goes back to 0.
+    void SetFPSAverage(std::int32_t n);
 
     // Creates the control's child window in `parent` (a gdi window; gdi::WindowFromWidget gives one
     // for a QWidget) at `position` in the parent's client coordinates. WM_CREATE stops a receiver left

@@ -193,11 +193,18 @@ TEST(ImageViewPropertyBag, LoadsParamTexts) {
     EXPECT_EQ(extent.cy, 5080);
 }
 
-TEST(ImageViewPropertyBag, HugeRingLengthIsRefused) {
+// A page may ask for any ring length: it is held as given, saved as given, and costs no memory.
+TEST(ImageViewPropertyBag, HugeRingLengthIsHeldWithTheOtherParams) {
     auto control = NewControl();
-    auto bag = Params({{u"FPSAverage", "2000000000"}});
-    EXPECT_EQ(LoadBag(control.get(), bag.get()), E_INVALIDARG);
-    EXPECT_EQ(Read(control.get()), kDefaults);
+    auto bag = Params({{u"FPSAverage", "2000000000"}, {u"DebugMode", "1"}});
+    EXPECT_EQ(LoadBag(control.get(), bag.get()), S_OK);
+    Properties expected = kDefaults;
+    expected.fpsAverage = 2000000000;
+    expected.debugMode = 1;
+    EXPECT_EQ(Read(control.get()), expected);
+    auto copy = NewControl();
+    ASSERT_EQ(LoadStream(copy.get(), Saved(control.get())), S_OK);
+    EXPECT_EQ(Read(copy.get()), expected);
 }
 
 TEST(ImageViewPropertyBag, SaveThenLoadRoundTrip) {

@@ -40,27 +40,18 @@ TEST(ImageViewProperties, StringGettersHandOutNewCopiesAndKeepNull) {
     EXPECT_EQ(control->get_DrawArea(nullptr), E_POINTER);
 }
 
-TEST(ImageViewProperties, SettersStoreWithoutRangeChecksExceptTheRingLength) {
+TEST(ImageViewProperties, SettersStoreWithoutRangeChecks) {
     auto control = NewControl();
     ASSERT_EQ(control->put_ServerPort(-1), S_OK); // port 65535
     ASSERT_EQ(control->put_RecvPort(0), S_OK);
     ASSERT_EQ(control->put_DebugMode(-7), S_OK);
     ASSERT_EQ(control->put_DrawArea(2.5f), S_OK);
-    const struct {
-        std::int32_t value;
-        HRESULT result;
-        std::int32_t held;
-    } rings[] = {{5, S_OK, 5},
-                 {0, S_OK, 0},
-                 {-3, S_OK, -3},
-                 {kLargestFpsAverage, S_OK, kLargestFpsAverage},
-                 {kLargestFpsAverage + 1, E_INVALIDARG, kLargestFpsAverage},
-                 {INT32_MAX, E_INVALIDARG, kLargestFpsAverage}};
-    for (const auto& ring : rings) {
-        EXPECT_EQ(control->put_FPSAverage(ring.value), ring.result) << ring.value;
+    // Any ring length is held as set; the rings themselves stay within 65536 entries.
+    for (const std::int32_t value : {5, 0, -3, 65536, 65537, INT32_MAX}) {
+        EXPECT_EQ(control->put_FPSAverage(value), S_OK) << value;
         std::int32_t held = 0;
         ASSERT_EQ(control->get_FPSAverage(&held), S_OK);
-        EXPECT_EQ(held, ring.held) << ring.value;
+        EXPECT_EQ(held, value);
     }
     const Properties p = Read(control.get());
     EXPECT_EQ(p.serverPort, -1);

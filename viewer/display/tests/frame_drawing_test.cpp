@@ -131,12 +131,28 @@ TEST_F(DrawnPicture, StretchedIntoTheBoxKeepingItsAspect) {
     EXPECT_EQ(shown.pixelColor(7, 8), QColor(Qt::gray));
 }
 
-TEST_F(DrawnPicture, StateTextOnTopOfThePictureOnlyForAnError) {
-    DrawState state;
-    state.receiverState = 0;
-    EXPECT_FALSE(HasInkNear(Draw(400, 200, state), 100));
-    state.receiverState = 7;
-    EXPECT_TRUE(HasInkNear(Draw(400, 200, state), 100));
+TEST_F(DrawnPicture, StateTextOnTopOfThePictureOnlyForAConnectionError) {
+    // 400 x 200 bounds: the state text at 100, the TCP line at 180, a datagram failure's line at 160.
+    struct Case {
+        std::int32_t code;
+        bool debugMode;
+        bool centre;
+        bool aside;
+    };
+    const Case cases[] = {
+        {0, false, false, false}, {7, false, true, false}, {1, true, true, false},
+        {5, false, false, false}, // the TCP stream still delivers: no text over its picture
+        {5, true, false, true},   {4, true, false, true},  {6, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        DrawState state;
+        state.receiverState = c.code;
+        state.debugMode = c.debugMode;
+        const QImage shown = Draw(400, 200, state);
+        EXPECT_EQ(HasInkNear(shown, 100), c.centre);
+        EXPECT_EQ(HasInkNear(shown, 160), c.aside);
+    }
 }
 
 TEST_F(DrawnPicture, OverlayLinesInDebugMode) {

@@ -38,7 +38,7 @@ TEST(Statistics, FirstFrameOnlySetsTheTickAndTheSecondShowsZeros) {
 TEST(Statistics, ResizingStartsTheAverageAfresh) {
     Statistics statistics(10);
     MeasureFrames(statistics, 12, 50000, 100);
-    ASSERT_TRUE(statistics.Resize(5));
+    statistics.Resize(5);
     MeasureFrames(statistics, 4, 50000, 200);
     EXPECT_NE(std::string(statistics.statsText).find("0.0FPS, 0.0Mbps"), std::string::npos)
         << statistics.statsText;
@@ -59,22 +59,24 @@ TEST(Statistics, ZeroedRingsReadZeroUntilRefilled) {
 
 TEST(Statistics, RingLengthsWithoutAnAverageStaySafe) {
     struct Case {
+        std::int32_t averageOver;
         std::int32_t length;
         const char* expected; // after three frames of 1000 bytes, 100 ms apart
     };
     const Case cases[] = {
-        {1, "Mode 10.0FPS, 0.1Mbps"}, // the size is stored before its interval: never a division by 0
-        {0, "Mode 0.0FPS, 0.0Mbps"},
-        {-4, "Mode 0.0FPS, 0.0Mbps"},
+        {1, 1, "Mode 10.0FPS, 0.1Mbps"}, // the size is stored before its interval: never a division by 0
+        {0, 0, "Mode 0.0FPS, 0.0Mbps"},         {-4, 0, "Mode 0.0FPS, 0.0Mbps"},
+        {65537, 65536, "Mode 0.0FPS, 0.0Mbps"}, {INT32_MAX, 65536, "Mode 0.0FPS, 0.0Mbps"},
     };
     for (const Case& c : cases) {
-        Statistics statistics(c.length);
+        Statistics statistics(c.averageOver);
+        EXPECT_EQ(statistics.length(), c.length);
         statistics.Measure(1000, 1000, true);
         statistics.Measure(1100, 1000, true);
         EXPECT_EQ(std::string(statistics.statsText).find("inf"), std::string::npos) << statistics.statsText;
         statistics.Measure(1200, 1000, true);
         EXPECT_NE(std::string(statistics.statsText).find(c.expected), std::string::npos)
-            << c.length << ": " << statistics.statsText;
+            << c.averageOver << ": " << statistics.statsText;
     }
 }
 

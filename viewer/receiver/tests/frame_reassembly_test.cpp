@@ -78,14 +78,17 @@ TEST_F(ThreeFragmentFrame, APacketOfAnotherSizeStartsTheSlotAfreshWithoutCountin
     EXPECT_EQ(lostFrameCount, lostBefore);
 }
 
-TEST_F(ThreeFragmentFrame, MoreBytesThanAnnouncedLoseTheFrame) {
-    table.Reassemble(packets[0].data(), 1);
-    table.Reassemble(packets[1].data(), 1);
-    const std::uint32_t lostBefore = lostFrameCount;
-    const std::vector<std::uint8_t> full = PatternBytes(1280);
-    EXPECT_EQ(table.Reassemble(MakePacket({7, 3000, 2}, full.data(), full.size()).data(), 1), nullptr);
-    EXPECT_EQ(lostFrameCount, lostBefore + 1);
-    EXPECT_EQ(table.slot(7).buffer, nullptr);
+TEST_F(ThreeFragmentFrame, AFragmentThatDoesNotFillItsPlaceIsIgnoredSoNoFrameHasAHole) {
+    // 440 + 1280 + 1280 bytes add up to the 3000 announced, but fragment 0 would leave 840 unwritten.
+    const std::vector<std::uint8_t> other = PatternBytes(1280, 42);
+    EXPECT_EQ(table.Reassemble(MakePacket({7, 3000, 0}, other.data(), 440).data(), 1), nullptr);
+    EXPECT_EQ(table.Reassemble(packets[1].data(), 1), nullptr);
+    EXPECT_EQ(table.Reassemble(packets[2].data(), 1), nullptr);
+    EXPECT_EQ(table.packetCount(), 2u);
+    EXPECT_EQ(table.slot(7).stored, 2u);
+    const std::unique_ptr<ReceivedFrame> done = table.Reassemble(packets[0].data(), 1);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(Bytes(*done), frame);
 }
 
 TEST(Reassembly, PacketsFailingTheChecksAreIgnoredAndNotCounted) {
@@ -102,6 +105,10 @@ TEST(Reassembly, PacketsFailingTheChecksAreIgnoredAndNotCounted) {
         {"length below the header", {.frameNo = 1, .totalSize = 3000, .length = 11}},
         {"length past the packet", {.frameNo = 1, .totalSize = 3000, .length = 1293}},
         {"length 65535", {.frameNo = 1, .totalSize = 3000, .length = 65535}},
+        {"fragment short of its 1280 bytes", {.frameNo = 1, .totalSize = 3000, .length = 12 + 440}},
+        {"last fragment longer than the rest", {.frameNo = 1, .totalSize = 3000, .fragmentIndex = 2}},
+        {"last fragment shorter than the rest",
+         {.frameNo = 1, .totalSize = 3000, .fragmentIndex = 2, .length = 12 + 439}},
     };
     for (const Case& c : cases) {
         ReassemblyTable table;
@@ -131,14 +138,18 @@ TEST(Reassembly, CompletionPurgesTheOldestPartialFramesOnly) {
     // ahead: purged), 64 (59 ahead: purged), 65 (60 ahead: stays) and 4 (behind: stays).
     for (const std::uint8_t slot : {10, 20, 64, 65, 4})
         table.Reassemble(MakePacket({slot, 5 * 1280, 0}, payload.data(), payload.size()).data(), 0);
+    // And in slot 30 (25 ahead: purged) a 3000-byte frame missing only its short last fragment.
+    for (const std::uint32_t index : {0u, 1u})
+        table.Reassemble(MakePacket({30, 3000, index}, payload.data(), payload.size()).data(), 0);
     const std::uint32_t lostBefore = lostFrameCount;
     const std::unique_ptr<ReceivedFrame> done =
         table.Reassemble(FramePackets(5, PatternBytes(10))[0].data(), 0);
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(done->lostFrames, lostBefore); // taken before the purge
-    EXPECT_EQ(lostFrameCount, lostBefore + 2);
-    EXPECT_EQ(table.missingFragments(), 2u * 4);
+    EXPECT_EQ(lostFrameCount, lostBefore + 3);
+    EXPECT_EQ(table.missingFragments(), 2u * 4 + 1); // every fragment that never came, short or not
     EXPECT_EQ(table.slot(20).buffer, nullptr);
+    EXPECT_EQ(table.slot(30).buffer, nullptr);
     EXPECT_EQ(table.slot(64).buffer, nullptr);
     for (const std::uint8_t slot : {10, 65, 4})
         EXPECT_NE(table.slot(slot).buffer, nullptr) << int{slot};
@@ -152,19 +163,6 @@ TEST(Reassembly, PurgeWrapsAroundTheTable) {
     ASSERT_NE(table.Reassemble(FramePackets(250, PatternBytes(10))[0].data(), 0), nullptr);
     EXPECT_EQ(lostFrameCount, lostBefore + 1);
     EXPECT_EQ(table.missingFragments(), 1u);
-}
-
-TEST(Reassembly, ShortFragmentsLeaveZerosNotHeapBytes) {
-    // 440 + 1280 + 1280 = 3000 bytes: complete by count, but fragment 0 filled only 440 of its 1280.
-    ReassemblyTable table;
-    const std::vector<std::uint8_t> full = PatternBytes(1280);
-    table.Reassemble(MakePacket({3, 3000, 0}, full.data(), 440).data(), 0);
-    table.Reassemble(MakePacket({3, 3000, 1}, full.data(), 1280).data(), 0);
-    const std::unique_ptr<ReceivedFrame> done =
-        table.Reassemble(MakePacket({3, 3000, 2}, full.data(), 1280).data(), 0);
-    ASSERT_NE(done, nullptr);
-    for (std::size_t i = 440; i < 1280; ++i)
-        ASSERT_EQ(done->data[i], 0) << i;
 }
 
 } // namespace

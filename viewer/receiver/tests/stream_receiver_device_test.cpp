@@ -135,10 +135,10 @@ TEST(ReceiverAgainstDevice, FramesMissingAFragmentArePurgedAsLost) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     const std::uint32_t lostBefore = lostFrameCount;
     Session session({"--transport", "tcp", "--pattern", "320x240", "--fps", "0", "fault:drop-fragments"});
-    // A partial frame is purged when a frame 197 to 246 numbers later completes.
-    EXPECT_TRUE(PumpUntil([&] { return lostFrameCount > lostBefore; }, std::chrono::seconds(30)));
-    // Only a short last fragment is missing each time: less than 1280 bytes, so no whole fragment.
-    EXPECT_EQ(session.receiver.missingFragments(), 0u);
+    // A partial frame is purged when a frame 197 to 246 numbers later completes; its one missing
+    // fragment, a short last one, counts as missing all the same.
+    EXPECT_TRUE(PumpUntil([&] { return session.receiver.missingFragments() > 0; }, std::chrono::seconds(30)));
+    EXPECT_GT(lostFrameCount, lostBefore);
 }
 
 } // namespace

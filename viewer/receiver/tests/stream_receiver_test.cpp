@@ -1,13 +1,17 @@
 #include "platform/gdi/tests/gdi_testing.h"
+#include "tests/support/loopback.h"
 #include "tests/support/netns.h"
 #include "viewer/receiver/stream_receiver.h"
 #include "viewer/receiver/tests/packet_builder.h"
 #include "viewer/receiver/viewer_messages.h"
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <random>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -75,12 +79,8 @@ void SendInOddPieces(int connection, const std::vector<Packet>& packets) {
     }
 }
 
-void SendDatagram(const std::uint8_t* bytes, std::size_t size) {
-    const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in group = Address("224.0.0.1", kRecvPort);
-    EXPECT_EQ(::sendto(sender, bytes, size, 0, reinterpret_cast<const sockaddr*>(&group), sizeof group),
-              static_cast<ssize_t>(size));
-    ::close(sender);
+void SendDatagram(const std::uint8_t* bytes, std::size_t size, const char* source = "127.0.0.1") {
+    EXPECT_TRUE(vxtest::SendToGroup(bytes, size, "224.0.0.1", kRecvPort, source));
 }
 
 // True once something is bound to the receive port (nobody sets SO_REUSEADDR there).
@@ -209,7 +209,7 @@ TEST_F(StreamReceiverTest, HostNameIsNeverResolved) {
         EXPECT_EQ(state, kConnecting);
 }
 
-TEST_F(StreamReceiverTest, DatagramSetupFailuresEndTheConnectionAndCycle) {
+TEST_F(StreamReceiverTest, DatagramFailuresLeaveTheTcpStreamAndItsOneConnection) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     struct Case {
         const char* name;
@@ -219,7 +219,7 @@ TEST_F(StreamReceiverTest, DatagramSetupFailuresEndTheConnectionAndCycle) {
     };
     const Case cases[] = {
         {"group that is not multicast", u"127.0.0.1", false, kMulticastError},
-        {"receive port in use", u"224.0.0.1", true, kUdpBindError},
+        {"receive port held by a program that does not share it", u"224.0.0.1", true, kUdpBindError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,70 +231,193 @@ TEST_F(StreamReceiverTest, DatagramSetupFailuresEndTheConnectionAndCycle) {
         gditest::RecordingWindow caseWindow{FreeFrameMessage};
         StreamReceiver caseReceiver;
         LoopbackServer server;
-        // The receiver reconnects at once after each failure; every connection is taken (and held
-        // open, as a server would) so that the listener's queue never fills and holds a connect.
-        std::atomic<bool> draining{true};
-        std::atomic<int> connections{0};
-        std::vector<int> held;
-        std::thread drainer([&] {
-            while (draining) {
-                if (const int connection = server.Accept(10ms); connection >= 0) {
-                    held.push_back(connection);
-                    ++connections;
-                }
-            }
-        });
         caseReceiver.Configure(u"127.0.0.1", kServerPort, c.group, kRecvPort);
         caseReceiver.Start(caseWindow.handle());
-        const auto states = [&] {
-            std::vector<std::int32_t> codes;
+        const int connection = server.Accept();
+        ASSERT_GE(connection, 0);
+        const auto messages = [&](gdi::UINT kind) {
+            std::vector<gdi::LPARAM> found;
             for (const auto& message : caseWindow.messages())
-                codes.push_back(static_cast<std::int32_t>(message.lParam));
-            return codes;
+                if (message.message == kind)
+                    found.push_back(message.lParam);
+            return found;
         };
-        EXPECT_TRUE(PumpUntil([&] { return connections >= 2 && states().size() >= 4; }));
-        const std::vector<std::int32_t> expected = {kConnecting, kConnected, c.expected, kConnecting};
-        const std::vector<std::int32_t> seen = states();
-        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), seen.begin()))
-            << ::testing::PrintToString(seen);
+        ASSERT_TRUE(PumpUntil([&] { return messages(WM_RECEIVER_STATE).size() >= 3; }));
+        SendInOddPieces(connection, FramePackets(9, PatternBytes(3000)));
+        EXPECT_TRUE(PumpUntil([&] { return messages(WM_FRAME_READY).size() == 1; }));
+        // The datagram side retries after 1 s and 2 s with the same failure: shown once, no reconnection.
+        PumpFor(3500ms);
+        EXPECT_EQ(messages(WM_RECEIVER_STATE),
+                  (std::vector<gdi::LPARAM>{kConnecting, kConnected, c.expected}));
+        EXPECT_LT(server.Accept(0ms), 0) << "a second connection";
+        EXPECT_TRUE(caseReceiver.tcpConnected());
         caseReceiver.Stop();
-        draining = false;
-        drainer.join();
-        for (const int connection : held)
-            ::close(connection);
+        for (const gdi::LPARAM frame : messages(WM_FRAME_READY))
+            delete reinterpret_cast<ReceivedFrame*>(frame);
+        ::close(connection);
         ::close(blocker);
     }
 }
 
-TEST_F(StreamReceiverTest, StopDuringABlockedConnectEndsWithoutADatagramLoop) {
+TEST_F(StreamReceiverTest, StopDuringAHungConnectReturnsAtOnce) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
-    // A listener whose queue is full drops new connection requests, so the connect keeps waiting for
-    // its retransmissions.
-    LoopbackServer server(0);
-    const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = Address("127.0.0.1", kServerPort);
-    ASSERT_EQ(::connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    vxtest::HungListener hung(kServerPort);
     Start();
     ASSERT_TRUE(WaitForStates({kConnecting}));
-    std::this_thread::sleep_for(300ms); // the receiver is inside connect now
+    PumpFor(300ms); // the receiver is inside connect now
 
     std::atomic<bool> stopped{false};
     std::thread stopper([&] {
         receiver.Stop();
         stopped = true;
     });
-    std::this_thread::sleep_for(200ms);
-    EXPECT_FALSE(stopped); // the stop waits for the connect
-    const int filled = server.Accept();
-    const int late = server.Accept(); // the receiver's retransmitted request gets through
+    // Far within the connect's own time-out: only the stop can have ended it.
+    EXPECT_TRUE(PumpUntil([&] { return stopped.load(); }, 10s));
     stopper.join();
-    EXPECT_GE(late, 0);
     EXPECT_FALSE(ReceivePortTaken());
-    PumpFor(100ms);
     EXPECT_EQ(States(), std::vector<std::int32_t>{kConnecting});
-    ::close(filled);
-    ::close(late);
-    ::close(filler);
+}
+
+TEST_F(StreamReceiverTest, ReconnectionsBackOffUntilAFrameCompletes) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    LoopbackServer server;
+    Start();
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> accepted;
+    // Three connections closed at once, then one that delivers a frame before it closes.
+    for (int i = 0; i < 5; ++i) {
+        const int connection = server.Accept(10s);
+        ASSERT_GE(connection, 0) << i;
+        accepted.push_back(Clock::now());
+        if (i == 3) {
+            SendInOddPieces(connection, FramePackets(1, PatternBytes(100)));
+            ASSERT_TRUE(PumpUntil([&] { return Frames().size() == 1; }));
+        }
+        ::close(connection);
+    }
+    const auto gap = [&](std::size_t i) { return accepted[i + 1] - accepted[i]; };
+    EXPECT_GE(gap(0), 500ms);
+    EXPECT_GE(gap(1), 1s);
+    EXPECT_GE(gap(2), 2s);
+    EXPECT_LT(gap(3), 3s) << "the frame started the back-off again (else 4 s)";
+}
+
+TEST_F(StreamReceiverTest, DatagramsFromAnotherHostAreDroppedUncounted) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    LoopbackServer server;
+    Start();
+    const int connection = server.Accept();
+    ASSERT_GE(connection, 0);
+    ASSERT_TRUE(PumpUntil(ReceivePortTaken));
+    const std::vector<Packet> packets = FramePackets(4, PatternBytes(2000));
+    for (const Packet& packet : packets)
+        SendDatagram(packet.data(), packet.size(), "127.0.0.2");
+    PumpFor(200ms);
+    EXPECT_TRUE(Frames().empty());
+    EXPECT_EQ(receiver.packetCount(), 0u);
+    for (const Packet& packet : packets)
+        SendDatagram(packet.data(), packet.size());
+    EXPECT_TRUE(PumpUntil([&] { return Frames().size() == 1; }));
+    ::close(connection);
+}
+
+TEST_F(StreamReceiverTest, JoinsOnTheInterfaceThatReachesTheServerWithoutAMulticastRoute) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    vxtest::WithoutMulticastRoute noRoute;
+    ASSERT_TRUE(noRoute.removed());
+    LoopbackServer server;
+    Start();
+    const int connection = server.Accept();
+    ASSERT_GE(connection, 0);
+    ASSERT_TRUE(PumpUntil(ReceivePortTaken));
+    for (const Packet& packet : FramePackets(4, PatternBytes(2000)))
+        SendDatagram(packet.data(), packet.size());
+    ASSERT_TRUE(PumpUntil([&] { return Frames().size() == 1; }));
+    EXPECT_EQ(Frames()[0]->overTcp, 0);
+    EXPECT_EQ(States(), (std::vector<std::int32_t>{kConnecting, kConnected}));
+    ::close(connection);
+}
+
+TEST(StreamReceivers, TwoOnOnePcBothReceiveTheGroup) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    LoopbackServer server;
+    gditest::RecordingWindow first{FreeFrameMessage};
+    gditest::RecordingWindow second{FreeFrameMessage};
+    gditest::RecordingWindow* windows[2] = {&first, &second};
+    StreamReceiver receivers[2];
+    int connections[2] = {-1, -1};
+    for (int i = 0; i < 2; ++i) {
+        receivers[i].Configure(u"127.0.0.1", kServerPort, u"224.0.0.1", kRecvPort);
+        receivers[i].Start(windows[i]->handle());
+        connections[i] = server.Accept();
+        ASSERT_GE(connections[i], 0);
+    }
+    const auto frames = [](const gditest::RecordingWindow& window) {
+        std::vector<ReceivedFrame*> found;
+        for (const auto& message : window.messages())
+            if (message.message == WM_FRAME_READY)
+                found.push_back(reinterpret_cast<ReceivedFrame*>(message.lParam));
+        return found;
+    };
+    // Both have joined a moment after the port is taken.
+    EXPECT_TRUE(PumpUntil(ReceivePortTaken));
+    PumpFor(200ms);
+    for (const Packet& packet : FramePackets(4, PatternBytes(2000)))
+        SendDatagram(packet.data(), packet.size());
+    EXPECT_TRUE(PumpUntil([&] { return frames(first).size() == 1 && frames(second).size() == 1; }));
+    for (int i = 0; i < 2; ++i) {
+        receivers[i].Stop();
+        for (ReceivedFrame* frame : frames(*windows[i]))
+            delete frame;
+        ::close(connections[i]);
+    }
+}
+
+// The process's open descriptors and threads.
+std::pair<std::size_t, std::size_t> DescriptorsAndThreads() {
+    const auto count = [](const char* folder) {
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+            ++entries;
+        return entries;
+    };
+    return {count("/proc/self/fd"), count("/proc/self/task")};
+}
+
+TEST_F(StreamReceiverTest, AThousandStartsAndStopsAgainstAServerThatClosesAtRandomLeaveNothingBehind) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    LoopbackServer server(64);
+    // One round first, so that what the process makes only once is there before counting.
+    Start();
+    receiver.Stop();
+    PumpFor(50ms);
+    const auto before = DescriptorsAndThreads();
+
+    std::atomic<bool> serving{true};
+    std::thread closer([&] {
+        std::minstd_rand random(15);
+        while (serving) {
+            const int connection = server.Accept(10ms);
+            if (connection < 0)
+                continue;
+            if (random() % 2 == 0) {
+                const Packet packet = FramePackets(1, PatternBytes(1000))[0];
+                ::send(connection, packet.data(), packet.size(), MSG_NOSIGNAL);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
+            ::close(connection);
+        }
+    });
+    std::minstd_rand random(16);
+    for (int round = 0; round < 1000; ++round) {
+        Start();
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        receiver.Stop();
+    }
+    serving = false;
+    closer.join();
+    PumpFor(50ms); // the messages posted meanwhile, and the frames they carry
+    EXPECT_EQ(DescriptorsAndThreads(), before);
 }
 
 TEST_F(StreamReceiverTest, StopAtAnyMomentOfTheConnectionCycleReturns) {

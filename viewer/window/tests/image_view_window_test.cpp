@@ -1,6 +1,7 @@
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/tests/gdi_testing.h"
 #include "platform/gdi/window.h"
+#include "tests/support/loopback.h"
 #include "tests/support/netns.h"
 #include "viewer/display/tests/jpeg_files.h"
 #include "viewer/receiver/received_frame.h"
@@ -72,15 +73,19 @@ public:
         Drop();
         ::close(listener_);
     }
-    bool Accept() {
+    // The next connection, within `timeoutMs`.
+    bool Accept(int timeoutMs = 5000) {
         pollfd poll{listener_, POLLIN, 0};
-        if (::poll(&poll, 1, 5000) != 1)
+        if (::poll(&poll, 1, timeoutMs) != 1)
             return false;
         connection_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         return connection_ >= 0;
     }
     void Send(std::uint8_t frameNo, const std::vector<std::uint8_t>& jpeg) {
-        for (const auto& packet : FramePackets(frameNo, jpeg))
+        SendPackets(FramePackets(frameNo, jpeg));
+    }
+    void SendPackets(const std::vector<testing::Packet>& packets) {
+        for (const auto& packet : packets)
             ASSERT_EQ(::send(connection_, packet.data(), packet.size(), MSG_NOSIGNAL), 1292);
     }
     void Drop() {
@@ -111,8 +116,8 @@ TEST(ImageViewWindow, BeforeItsWindowExistsItShowsConnecting) {
 
 TEST(ImageViewWindow, FPSAverageKeepsWhatWasSetEvenWithoutRings) {
     ImageViewWindow control;
-    for (const std::int32_t n : {5, 0, -3, 1}) {
-        EXPECT_TRUE(control.SetFPSAverage(n));
+    for (const std::int32_t n : {5, 0, -3, 1, INT32_MAX}) {
+        control.SetFPSAverage(n);
         EXPECT_EQ(control.fpsAverage(), n);
     }
 }
@@ -185,6 +190,134 @@ TEST_F(ImageViewWindowTest, EachActivationConnectsWithTheAddressCurrentThen) {
     control.Create(nullptr, kPosition); // a new activation
     EXPECT_TRUE(server.Accept());
     EXPECT_TRUE(PumpUntil([&] { return control.receiverState() == kConnected; }));
+}
+
+TEST_F(ImageViewWindowTest, DestroyDuringAHungConnectReturnsAtOnce) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    vxtest::HungListener hung(10101);
+    control.Create(nullptr, kPosition);
+    PumpFor(300ms); // the receiver is inside connect now
+    const auto start = std::chrono::steady_clock::now();
+    control.Destroy();
+    // The connect alone would hold it for its 21 s time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(control.receiverState(), kConnecting);
+}
+
+// The device's frames as datagrams from `source` to the group the control joins (224.0.0.1:10102).
+void MulticastFrame(std::uint8_t frameNo, const std::vector<std::uint8_t>& jpeg,
+                    const char* source = "127.0.0.1") {
+    for (const auto& packet : FramePackets(frameNo, jpeg))
+        ASSERT_TRUE(vxtest::SendToGroup(packet.data(), packet.size(), "224.0.0.1", 10102, source));
+}
+
+// A line of dark text ink across the centre of the 128 x 96 drawing, where the state text goes.
+bool ShowsStateText(ImageViewWindow& control) {
+    const QImage image = Drawn(control);
+    for (int y = 36; y <= 50; ++y)
+        for (int x = 0; x < 128; ++x)
+            if (image.pixelColor(x, y).lightness() < 40)
+                return true;
+    return false;
+}
+
+TEST_F(ImageViewWindowTest, AGroupThatIsNotMulticastKeepsTheTcpPictureOnOneConnection) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    ImageServer server(10101);
+    control.properties().multicastAddress = u"127.0.0.1";
+    control.Create(nullptr, kPosition);
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(PumpUntil([&] { return control.receiverState() == kMulticastError; }));
+    EXPECT_TRUE(ShowsStateText(control)) << "no frame yet: the failure is shown";
+
+    server.Send(1, ReadJpeg("colour_64x48.jpg"));
+    EXPECT_TRUE(PumpUntil([&] { return ShowsColourPicture(control); }));
+    PumpFor(2500ms); // two retries of the datagram side
+    EXPECT_TRUE(ShowsColourPicture(control));
+    EXPECT_FALSE(ShowsStateText(control)) << "frames arrive: nothing over the picture";
+    EXPECT_FALSE(server.Accept(0)) << "a second connection";
+    control.Destroy();
+}
+
+TEST_F(ImageViewWindowTest, WithoutAMulticastRouteBothStreamsAreDrawn) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    vxtest::WithoutMulticastRoute noRoute;
+    ASSERT_TRUE(noRoute.removed());
+    ImageServer server(10101);
+    control.Create(nullptr, kPosition);
+    ASSERT_TRUE(server.Accept());
+    server.Send(1, ReadJpeg("colour_64x48.jpg"));
+    EXPECT_TRUE(PumpUntil([&] { return ShowsColourPicture(control); }));
+    EXPECT_EQ(control.receiverState(), kConnected);
+
+    server.Send(2, ReadJpeg("grey_32x16.jpg"));
+    EXPECT_TRUE(PumpUntil([&] { return !ShowsColourPicture(control); }));
+    MulticastFrame(3, ReadJpeg("colour_64x48.jpg"));
+    EXPECT_TRUE(PumpUntil([&] { return ShowsColourPicture(control); })) << "the group's frame";
+    control.Destroy();
+}
+
+TEST_F(ImageViewWindowTest, DatagramsFromAnotherAddressAreNotDrawn) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    ImageServer server(10101);
+    control.Create(nullptr, kPosition);
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(PumpUntil([&] { return control.receiverState() == kConnected; }));
+    PumpFor(200ms); // joined
+    MulticastFrame(1, ReadJpeg("colour_64x48.jpg"), "127.0.0.2");
+    PumpFor(300ms);
+    EXPECT_TRUE(ShowsNoPicture(control));
+    MulticastFrame(2, ReadJpeg("colour_64x48.jpg"));
+    EXPECT_TRUE(PumpUntil([&] { return ShowsColourPicture(control); }));
+    control.Destroy();
+}
+
+TEST_F(ImageViewWindowTest, AFrameWithAHoleIsNotDecoded) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    ImageServer server(10101);
+    control.Create(nullptr, kPosition);
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(PumpUntil([&] { return control.receiverState() == kConnected; }));
+    // 4650 bytes as 1280 + 810 + 1280 + 1280: the byte count adds up, but 470 bytes of the second
+    // fragment's place never came.
+    const std::vector<std::uint8_t> jpeg = ReadJpeg("scene_160x120.jpg");
+    ASSERT_EQ(jpeg.size(), 4650u);
+    const auto total = static_cast<std::uint32_t>(jpeg.size());
+    std::vector<testing::Packet> packets;
+    for (const std::uint32_t index : {0u, 1u, 2u, 3u}) {
+        const std::size_t size = index == 1 ? 810 : std::min<std::size_t>(1280, jpeg.size() - index * 1280);
+        testing::Packet packet = testing::MakePacket({1, total, index}, jpeg.data() + index * 1280, size);
+        if (index == 3) {
+            packet[0] = 1292 & 0xFF; // and the last claims a whole 1280 bytes
+            packet[1] = 1292 >> 8;
+        }
+        packets.push_back(packet);
+    }
+    server.SendPackets(packets);
+    PumpFor(300ms);
+    EXPECT_TRUE(ShowsNoPicture(control));
+    server.Send(2, jpeg);
+    EXPECT_TRUE(PumpUntil([&] { return !ShowsNoPicture(control); }));
+    control.Destroy();
+}
+
+TEST(ImageViewWindows, TwoOnOnePcBothDrawTheMulticastPicture) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    ImageServer server(10101);
+    ImageViewWindow controls[2];
+    for (ImageViewWindow& control : controls) {
+        control.properties().serverPort = 10101;
+        control.properties().recvPort = 10102;
+        control.Create(nullptr, kPosition);
+        ASSERT_TRUE(server.Accept());
+        ASSERT_TRUE(PumpUntil([&] { return control.receiverState() == kConnected; }));
+    }
+    PumpFor(200ms); // both joined
+    MulticastFrame(1, ReadJpeg("colour_64x48.jpg"));
+    EXPECT_TRUE(
+        PumpUntil([&] { return ShowsColourPicture(controls[0]) && ShowsColourPicture(controls[1]); }));
+    for (ImageViewWindow& control : controls)
+        control.Destroy();
 }
 
 } // namespace
