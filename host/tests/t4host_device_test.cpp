@@ -4,6 +4,7 @@
 #include "host/tests/page_server.h"
 #include "platform/win32/registry.h"
 #include "tests/support/child_process.h"
+#include "tests/support/loopback.h"
 #include "tests/support/netns.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/vxdevice.h"
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -86,6 +88,61 @@ TEST(T4HostAgainstDevice, RegistersThenShowsTheServedFrameFromAFileAndOverHttp) 
     EXPECT_TRUE(after->KeyExists("HKCR\\CLSID"));
     EXPECT_FALSE(after->KeyExists("HKCR\\T4.ImageView"));
     ::unsetenv("VX_REGISTRY");
+}
+
+// A registry of its own with the built library registered, for the tests below.
+class RegisteredControl {
+public:
+    RegisteredControl() {
+        ::setenv("VX_REGISTRY", (scratch / "registry.reg").c_str(), 1);
+        EXPECT_EQ(vxtest::RunAndWait({vxtest::BuiltProgram("t4host"), "--register", Library()}), 0);
+    }
+    ~RegisteredControl() { ::unsetenv("VX_REGISTRY"); }
+
+    vxtest::ScratchDir scratch;
+};
+
+std::string PortParam(const char* name, int port) {
+    return std::string(name) + "=" + std::to_string(static_cast<std::int16_t>(port));
+}
+
+TEST(T4HostAgainstDevice, TwoWindowsOnOnePcBothShowTheMulticastStream) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    RegisteredControl registered;
+    const auto jpeg = viewer::testing::ReadJpeg("colour_64x48.jpg");
+    std::filesystem::create_directory(registered.scratch / "frames");
+    vxtest::WriteFile(registered.scratch / "frames/frame.jpg",
+                      std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
+    vxtest::VxDeviceOptions options;
+    options.imageServer = true;
+    options.extraArguments = {"--transport", "udp", "--jpeg-dir", (registered.scratch / "frames").string(),
+                              "--fps",       "30"};
+    vxtest::VxDevice device(options);
+
+    std::vector<std::unique_ptr<vxtest::ChildProcess>> hosts;
+    for (const char* shot : {"first.png", "second.png"})
+        hosts.push_back(std::make_unique<vxtest::ChildProcess>(std::vector<std::string>{
+            vxtest::BuiltProgram("t4host"), "--param", PortParam("ServerPort", device.imagePort()), "--size",
+            "64x48", "--snapshot", (registered.scratch / shot).string(), "--after", "3"}));
+    for (const char* shot : {"first.png", "second.png"}) {
+        SCOPED_TRACE(shot);
+        EXPECT_EQ(hosts.front()->Wait(std::chrono::seconds(30)), 0);
+        hosts.erase(hosts.begin());
+        const QImage shown(QString::fromStdString((registered.scratch / shot).string()));
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), Reference(jpeg));
+    }
+}
+
+TEST(T4HostAgainstDevice, ClosesAtOnceWhileItsConnectHangs) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    RegisteredControl registered;
+    vxtest::HungListener hung;
+    vxtest::ChildProcess host({vxtest::BuiltProgram("t4host"), "--param",
+                               PortParam("ServerPort", hung.port()), "--snapshot",
+                               (registered.scratch / "shot.png").string(), "--after", "1"});
+    // The connect alone would keep the window from closing for its 21 s time-out.
+    EXPECT_EQ(host.Wait(std::chrono::seconds(10)), 0);
 }
 
 TEST(T4HostCommandLine, RefusesWhatItCannotShow) {
