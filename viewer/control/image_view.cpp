@@ -46,7 +46,13 @@ IUnknown* AsUnknown(IUnknown* face) {
 
 } // namespace
 
-ImageView::ImageView(IUnknown* outer) : ObjectRoot(outer) {}
+// As a stock control does: a click or the focus makes the control UI-active, and its site hears of it.
+ImageView::ImageView(IUnknown* outer) : ObjectRoot(outer) {
+    view_.SetActivationRequest([this] {
+        if (inPlaceActive_ && !uiActive_)
+            InPlaceActivate(OLEIVERB_UIACTIVATE, nullptr, nullptr);
+    });
+}
 
 ImageView::~ImageView() = default;
 

@@ -10,6 +10,9 @@
 #include "viewer/receiver/stream_receiver.h"
 #include "viewer/receiver/viewer_messages.h"
 
+#include <QEvent>
+#include <QWidget>
+
 namespace viewer {
 namespace {
 
@@ -122,7 +125,26 @@ private:
     StreamReceiver receiver_;
 };
 
-ImageViewWindow::ImageViewWindow() : control_(std::make_unique<Control>(properties_)) {}
+// Watches the window's widget for what the stock control handling answers: a click (activation,
+// with the focus the widget takes on it) and the keyboard focus arriving.
+class ImageViewWindow::ClickAndFocus final : public QObject {
+public:
+    std::function<void()> request;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) && request)
+            request();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+ImageViewWindow::ImageViewWindow()
+    : control_(std::make_unique<Control>(properties_)), clickAndFocus_(std::make_unique<ClickAndFocus>()) {}
+
+void ImageViewWindow::SetActivationRequest(std::function<void()> request) {
+    clickAndFocus_->request = std::move(request);
+}
 
 ImageViewWindow::~ImageViewWindow() {
     Destroy();
@@ -136,6 +158,10 @@ void ImageViewWindow::SetFPSAverage(std::int32_t n) {
 gdi::HWND ImageViewWindow::Create(gdi::HWND parent, const gdi::RECT& position) {
     Destroy();
     window_ = gdi::CreateChildWindow(parent, position, *control_, FreeDroppedFrame);
+    if (QWidget* widget = gdi::WidgetFromWindow(window_)) {
+        widget->setFocusPolicy(Qt::ClickFocus);
+        widget->installEventFilter(clickAndFocus_.get());
+    }
     return window_;
 }
 

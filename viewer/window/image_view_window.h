@@ -7,6 +7,7 @@
 #include "platform/gdi/gdi_types.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,13 +59,19 @@ public:
     // The last ReceiverState code the window received; 1 until then.
     std::int32_t receiverState() const;
 
+    // Called on the UI thread when a click or the keyboard focus reaches the window; a click gives the
+    // window the keyboard focus. The COM object answers by becoming UI-active, which its site learns.
+    void SetActivationRequest(std::function<void()> request);
+
 private:
     class Control;
+    class ClickAndFocus;
     static constexpr std::int32_t kDefaultFpsAverage = 10;
 
     ViewerProperties properties_;
     std::int32_t fpsAverage_ = kDefaultFpsAverage;
     std::unique_ptr<Control> control_;
+    std::unique_ptr<ClickAndFocus> clickAndFocus_;
     gdi::HWND window_ = nullptr;
 };
 

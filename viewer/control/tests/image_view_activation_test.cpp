@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <QWidget>
 
 namespace viewer::test {
@@ -118,6 +119,35 @@ TEST(ImageViewActivation, ActivatesInPlaceInTheSitesWindowAndDeactivates) {
         ASSERT_EQ(object->SetClientSite(nullptr), S_OK);
     }
     EXPECT_EQ(site.references, 1u) << "the control let go of its site";
+}
+
+TEST(ImageViewActivation, AClickGivesTheControlTheFocusAndMakesItUiActive) {
+    VX_REQUIRE_OWN_NETWORK_NAMESPACE();
+    QWidget container;
+    container.resize(400, 300);
+    container.show();
+    container.activateWindow();
+    for (int i = 0; i < 100 && !container.isActiveWindow(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(container.isActiveWindow()) << "the focus goes only to a widget of the active window";
+    Site site(gdi::WindowFromWidget(&container));
+    auto control = NewControl();
+    control->put_ServerPort(static_cast<std::int16_t>(vxtest::FreeTcpPort()));
+    auto object = As<IOleObject>(control.get(), IID_IOleObject);
+    ASSERT_EQ(object->SetClientSite(&site), S_OK);
+    ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, nullptr), S_OK);
+    HWND window = nullptr;
+    ASSERT_EQ(As<IOleInPlaceObject>(control.get(), IID_IOleInPlaceObject)->GetWindow(&window), S_OK);
+    QWidget* widget = gdi::WidgetFromWindow(window);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(site.events, std::vector<std::string>{"activate"});
+
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(widget->hasFocus());
+    EXPECT_EQ(site.events, (std::vector<std::string>{"activate", "ui activate"})) << "once, for the click";
+    ASSERT_EQ(object->Close(OLECLOSE_NOSAVE), S_OK);
+    ASSERT_EQ(object->SetClientSite(nullptr), S_OK);
 }
 
 TEST(ImageViewActivation, DrawsTheConnectingTextBeforeAnyWindow) {
