@@ -121,7 +121,9 @@ std::optional<DeviceOptions> ParseCommandLine(const QStringList& arguments, int*
         options.transport = ImageTransport::Tcp;
     } else if (kind == "udp") {
         options.transport = ImageTransport::Udp;
-    } else if (kind != "both") {
+    } else if (kind == "both") {
+        options.transport = ImageTransport::Both;
+    } else {
         Fail("--transport is tcp, udp or both", exitCode);
         return std::nullopt;
     }

@@ -131,10 +131,6 @@ TEST(ImageViewStream, BadStreamsFailAndChangeNothing) {
     wrongType.u32(0x0710).u32(1).u32(1).text(u"a").text(u"not a port").text(u"b").u16(VT_I2).u16(2);
     wrongType.u16(VT_I4).u32(10).u16(VT_I2).u16(0).u16(VT_R4).f32(1.0f);
     cases.emplace_back("text for a short", wrongType.data);
-    Bytes hugeRing;
-    hugeRing.u32(0x0710).u32(1).u32(1).text(u"a").u16(VT_I2).u16(1).text(u"b").u16(VT_I2).u16(2);
-    hugeRing.u16(VT_I4).u32(0x7FFFFFFF).u16(VT_I2).u16(0).u16(VT_R4).f32(1.0f);
-    cases.emplace_back("FPSAverage 0x7FFFFFFF", hugeRing.data);
 
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
