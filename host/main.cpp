@@ -15,11 +15,13 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <vx_version.h>
 
 namespace {
 
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
+constexpr int kUsageError = 64;
 
 struct Options {
     QString registerLibrary;
@@ -41,6 +43,7 @@ std::optional<Options> ParseCommandLine(const QStringList& arguments) {
     parser.setApplicationDescription(
         "Shows the control of a page's object tag, or registers a control library.");
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption registerOption("register", "Registers the control library LIB.", "LIB");
     const QCommandLineOption unregisterOption("unregister", "Unregisters the control library LIB.", "LIB");
     const QCommandLineOption paramOption("param", "A PARAM for the control, after the page's own.",
@@ -60,6 +63,10 @@ std::optional<Options> ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet("help")) {
         // Without an application object Qt cannot name the program in the usage line.
         std::fputs(qPrintable(parser.helpText().replace("<executable_name>", "t4host")), stdout);
+        std::exit(0);
+    }
+    if (parser.isSet("version")) {
+        std::printf("t4host (%s) %s\n", vx::kPackageName, vx::kVersion);
         std::exit(0);
     }
 
@@ -179,8 +186,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     auto options = ParseCommandLine(arguments);
-    if (!options)
-        return 2;
+    if (!options) {
+        std::fputs("Try 't4host --help' for more information.\n", stderr);
+        return kUsageError;
+    }
     if (!options->registerLibrary.isEmpty()) {
         std::string error;
         const HRESULT hr =
@@ -197,7 +206,7 @@ int main(int argc, char** argv) {
     }
     if (options->page.isEmpty() && options->params.empty()) {
         Fail("nothing to show: give a page, a --param, or --register");
-        return 2;
+        return kUsageError;
     }
     // A snapshot needs no screen: without one it is drawn offscreen.
     if (!options->snapshot.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") &&

@@ -97,10 +97,10 @@ TEST(T4HostCommandLine, RefusesWhatItCannotShow) {
         std::vector<std::string> arguments;
         int exitCode;
     } cases[] = {
-        {{}, 2},
-        {{"--size", "64"}, 2},
-        {{"--param", "=1"}, 2},
-        {{"--register", "a.so", "--unregister", "a.so"}, 2},
+        {{}, 64},
+        {{"--size", "64"}, 64},
+        {{"--param", "=1"}, 64},
+        {{"--register", "a.so", "--unregister", "a.so"}, 64},
         {{"--register", (scratch / "missing.so").string()}, 1},
         {{(scratch / "missing.html").string()}, 1},
         {{(scratch / "empty.html").string()}, 1},
