@@ -3,6 +3,7 @@
 //          [--snapshot FILE.png --after SECONDS]
 
 #include "host/control_host.h"
+#include "host/host_window.h"
 #include "host/object_tag.h"
 #include "host/page_source.h"
 #include "host/server_exports.h"
@@ -10,9 +11,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QScreen>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
-#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <vx_version.h>
@@ -131,8 +132,28 @@ std::optional<CLSID> FindControl(const QByteArray& page, Options& options) {
     return std::nullopt;
 }
 
+// The device the control is pointed at: the last ServerAddress PARAM, or else the page.
+QString DeviceAddress(const Options& options) {
+    QString address = options.page;
+    for (const auto& [name, value] : options.params)
+        if (QString::fromStdString(name).compare("ServerAddress", Qt::CaseInsensitive) == 0)
+            address = QString::fromStdString(value);
+    return address;
+}
+
+// The command that registers the control library that came with this program: installed, or in
+// the build tree.
+QString RegisterCommand() {
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    QString library = QDir::cleanPath(programDir.filePath(VX_CONTROL_FROM_PROGRAM));
+    if (const QString built = QDir::cleanPath(programDir.filePath("../lib/libT4.so")); QFile::exists(built))
+        library = built;
+    return "t4host --register " + library;
+}
+
 int Show(Options& options) {
-    CLSID clsid;
+    CLSID clsid{};
+    bool registered = true;
     if (!options.page.isEmpty()) {
         QString error;
         const auto page = host::ReadPage(options.page, error);
@@ -146,28 +167,36 @@ int Show(Options& options) {
             return 1;
         }
         clsid = *found;
-    } else if (const HRESULT hr = CLSIDFromProgID(u"T4.ImageView", &clsid); Failed(hr)) {
-        Fail("T4.ImageView is not registered");
-        return 1;
+    } else {
+        registered = Succeeded(CLSIDFromProgID(u"T4.ImageView", &clsid));
     }
 
-    QWidget window;
-    window.setWindowTitle(options.page.isEmpty() ? "t4host" : "t4host - " + options.page);
+    host::HostWindow window(DeviceAddress(options));
     window.resize(options.size.value_or(QSize(kDefaultWidth, kDefaultHeight)));
     window.show();
-    host::ControlHost site(window);
-    std::string error;
-    if (Failed(site.Create(clsid, options.params, error))) {
-        Fail(QString::fromStdString(error));
-        return 1;
+    std::optional<host::ControlHost> site;
+    if (registered) {
+        site.emplace(window.ControlArea());
+        std::string error;
+        if (const HRESULT hr = site->Create(clsid, options.params, error); hr == REGDB_E_CLASSNOTREG) {
+            registered = false;
+        } else if (Failed(hr)) {
+            Fail(QString::fromStdString(error));
+            return 1;
+        }
+    }
+    int result = 0;
+    if (!registered) {
+        Fail("T4.ImageView is not registered; register it with: " + RegisterCommand());
+        window.ShowNotRegistered(RegisterCommand());
+        result = 1;
     }
 
-    int result = 0;
     if (!options.snapshot.isEmpty()) {
         QTimer::singleShot(static_cast<int>(options.after * 1000), &window, [&] {
             // What the screen shows, not a fresh rendering: the control leaves the area outside its
             // picture as the last erase left it.
-            if (!window.screen()->grabWindow(window.winId()).save(options.snapshot, "PNG")) {
+            if (!window.SaveSnapshot(options.snapshot)) {
                 Fail("cannot save " + options.snapshot);
                 result = 1;
             }
@@ -175,7 +204,8 @@ int Show(Options& options) {
         });
     }
     QApplication::exec();
-    site.Close();
+    if (site)
+        site->Close();
     return result;
 }
 
