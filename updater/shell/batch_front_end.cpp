@@ -30,6 +30,8 @@ BatchFrontEnd::BatchFrontEnd(std::string address, bool answer_yes, std::FILE* st
         display_.emplace(stream);
         clock_.setInterval(1000);
         QObject::connect(&clock_, &QTimer::timeout, [this] { display_->Show(); });
+        // A fatal box ends the process without unwinding; the shell's prompt still goes below.
+        finish_on_exit_.emplace([this] { display_->Finish(); });
     }
     vcl::SetMessageBoxResponder(std::make_shared<Responder>(*this, answer_yes));
 }

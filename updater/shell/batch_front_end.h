@@ -2,6 +2,7 @@
 
 #include "platform/vcl/message_box.h"
 #include "platform/vcl/signal.h"
+#include "platform/win32/process_exit.h"
 #include "updater/shell/program.h"
 #include "updater/shell/terminal_display.h"
 
@@ -36,6 +37,7 @@ private:
     std::FILE* stream_;
     std::optional<TerminalDisplay> display_; // only on a terminal
     QTimer clock_;                           // moves the elapsed time on
+    std::optional<win32::ExitAction> finish_on_exit_;
     TVXFarsend* main_ = nullptr;
     std::vector<vcl::Signal::Connection> connections_;
 };

@@ -53,11 +53,10 @@ void TerminalDisplay::Hide() {
 }
 
 void TerminalDisplay::Finish() {
-    if (!shown_)
+    if (!shown_.exchange(false))
         return;
     std::fputs("\n", terminal_);
     std::fflush(terminal_);
-    shown_ = false;
 }
 
 // A status wider than the terminal would wrap, and going up one line would no longer reach its

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -15,7 +16,8 @@ public:
     void SetPercent(int percent);     // shown at once
     void Show();                      // draws the lines again, once there is something to show
     void Hide();                      // erases them; the cursor is where the first one was
-    void Finish();                    // leaves them as they are and moves below them
+    // Leaves them as they are and moves below them; safe from the thread that ends the process.
+    void Finish();
 
 private:
     std::string FittedStatus() const;
@@ -26,5 +28,5 @@ private:
     std::string status_;
     int percent_ = 0;
     bool active_ = false;
-    bool shown_ = false;
+    std::atomic<bool> shown_ = false;
 };
