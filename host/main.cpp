@@ -3,6 +3,7 @@
 //          [--snapshot FILE.png --after SECONDS]
 
 #include "host/control_host.h"
+#include "host/host_window.h"
 #include "host/object_tag.h"
 #include "host/page_source.h"
 #include "host/server_exports.h"
@@ -10,16 +11,18 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QScreen>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
-#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <vx_version.h>
 
 namespace {
 
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
+constexpr int kUsageError = 64;
 
 struct Options {
     QString registerLibrary;
@@ -41,6 +44,7 @@ std::optional<Options> ParseCommandLine(const QStringList& arguments) {
     parser.setApplicationDescription(
         "Shows the control of a page's object tag, or registers a control library.");
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption registerOption("register", "Registers the control library LIB.", "LIB");
     const QCommandLineOption unregisterOption("unregister", "Unregisters the control library LIB.", "LIB");
     const QCommandLineOption paramOption("param", "A PARAM for the control, after the page's own.",
@@ -60,6 +64,10 @@ std::optional<Options> ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet("help")) {
         // Without an application object Qt cannot name the program in the usage line.
         std::fputs(qPrintable(parser.helpText().replace("<executable_name>", "t4host")), stdout);
+        std::exit(0);
+    }
+    if (parser.isSet("version")) {
+        std::printf("t4host (%s) %s\n", vx::kPackageName, vx::kVersion);
         std::exit(0);
     }
 
@@ -124,8 +132,28 @@ std::optional<CLSID> FindControl(const QByteArray& page, Options& options) {
     return std::nullopt;
 }
 
+// The device the control is pointed at: the last ServerAddress PARAM, or else the page.
+QString DeviceAddress(const Options& options) {
+    QString address = options.page;
+    for (const auto& [name, value] : options.params)
+        if (QString::fromStdString(name).compare("ServerAddress", Qt::CaseInsensitive) == 0)
+            address = QString::fromStdString(value);
+    return address;
+}
+
+// The command that registers the control library that came with this program: installed, or in
+// the build tree.
+QString RegisterCommand() {
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    QString library = QDir::cleanPath(programDir.filePath(VX_CONTROL_FROM_PROGRAM));
+    if (const QString built = QDir::cleanPath(programDir.filePath("../lib/libT4.so")); QFile::exists(built))
+        library = built;
+    return "t4host --register " + library;
+}
+
 int Show(Options& options) {
-    CLSID clsid;
+    CLSID clsid{};
+    bool registered = true;
     if (!options.page.isEmpty()) {
         QString error;
         const auto page = host::ReadPage(options.page, error);
@@ -139,30 +167,38 @@ int Show(Options& options) {
             return 1;
         }
         clsid = *found;
-    } else if (const HRESULT hr = CLSIDFromProgID(u"T4.ImageView", &clsid); Failed(hr)) {
-        Fail("T4.ImageView is not registered");
-        return 1;
+    } else {
+        registered = Succeeded(CLSIDFromProgID(u"T4.ImageView", &clsid));
     }
 
-    QWidget window;
-    window.setWindowTitle(options.page.isEmpty() ? "t4host" : "t4host - " + options.page);
+    host::HostWindow window(DeviceAddress(options));
     window.resize(options.size.value_or(QSize(kDefaultWidth, kDefaultHeight)));
     window.show();
-    host::ControlHost site(window);
-    std::string error;
-    if (Failed(site.Create(clsid, options.params, error))) {
-        Fail(QString::fromStdString(error));
-        return 1;
+    std::optional<host::ControlHost> site;
+    if (registered) {
+        site.emplace(window.ControlArea());
+        std::string error;
+        if (const HRESULT hr = site->Create(clsid, options.params, error); hr == REGDB_E_CLASSNOTREG) {
+            registered = false;
+        } else if (Failed(hr)) {
+            Fail(QString::fromStdString(error));
+            return 1;
+        }
+    }
+    int result = 0;
+    if (!registered) {
+        Fail("T4.ImageView is not registered; register it with: " + RegisterCommand());
+        window.ShowNotRegistered(RegisterCommand());
+        result = 1;
     }
     if (!error.empty())
         Fail(QString::fromStdString(error)); // shown all the same
 
-    int result = 0;
     if (!options.snapshot.isEmpty()) {
         QTimer::singleShot(static_cast<int>(options.after * 1000), &window, [&] {
             // What the screen shows, not a fresh rendering: the control leaves the area outside its
             // picture as the last erase left it.
-            if (!window.screen()->grabWindow(window.winId()).save(options.snapshot, "PNG")) {
+            if (!window.SaveSnapshot(options.snapshot)) {
                 Fail("cannot save " + options.snapshot);
                 result = 1;
             }
@@ -170,7 +206,8 @@ int Show(Options& options) {
         });
     }
     QApplication::exec();
-    site.Close();
+    if (site)
+        site->Close();
     return result;
 }
 
@@ -181,8 +218,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     auto options = ParseCommandLine(arguments);
-    if (!options)
-        return 2;
+    if (!options) {
+        std::fputs("Try 't4host --help' for more information.\n", stderr);
+        return kUsageError;
+    }
     if (!options->registerLibrary.isEmpty()) {
         std::string error;
         const HRESULT hr =
@@ -199,7 +238,7 @@ int main(int argc, char** argv) {
     }
     if (options->page.isEmpty() && options->params.empty()) {
         Fail("nothing to show: give a page, a --param, or --register");
-        return 2;
+        return kUsageError;
     }
     // A snapshot needs no screen: without one it is drawn offscreen.
     if (!options->snapshot.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") &&

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
+#include <vx_version.h>
 
 namespace vxsim {
 
@@ -23,8 +24,11 @@ std::optional<int> PortValue(const QString& text, bool allowZero) {
 }
 
 void Fail(const QString& message, int* exitCode) {
-    std::fprintf(stderr, "vxdevice: %s\n", qPrintable(message));
-    *exitCode = 2;
+    std::fprintf(stderr,
+                 "vxdevice: %s\n"
+                 "Try 'vxdevice --help' for more information.\n",
+                 qPrintable(message));
+    *exitCode = 64;
 }
 
 } // namespace
@@ -34,6 +38,7 @@ std::optional<DeviceOptions> ParseCommandLine(const QStringList& arguments, int*
     parser.setApplicationDescription(
         "A simulated VX-T4 on loopback: the FTP command device and the image server.");
     const QCommandLineOption help({"h", "help"}, "Show this help, with the faults.");
+    const QCommandLineOption version("version", "Show the version and exit.");
     const QCommandLineOption listen("listen", "Address to listen on (default 127.0.0.1).", "ADDR",
                                     "127.0.0.1");
     const QCommandLineOption ftpPort("ftp-port", "FTP port (default 21; 0 picks a free one).", "N", "21");
@@ -69,15 +74,22 @@ std::optional<DeviceOptions> ParseCommandLine(const QStringList& arguments, int*
     const QCommandLineOption fault("fault", "Inject a fault (repeatable; listed below).", "NAME");
     const QCommandLineOption makeUpdateFiles("make-update-files",
                                              "Write a sample UPDATEFILES folder into DIR and exit.", "DIR");
-    parser.addOptions({help, listen, ftpPort, imagePort, group, recvPort, ttl, transport, jpegDir, pattern,
-                       fps, identity, restartSeconds, stateFile, fault, makeUpdateFiles});
+    parser.addOptions({help, version, listen, ftpPort, imagePort, group, recvPort, ttl, transport, jpegDir,
+                       pattern, fps, identity, restartSeconds, stateFile, fault, makeUpdateFiles});
 
     if (!parser.parse(arguments)) {
         Fail(parser.errorText(), exitCode);
         return std::nullopt;
     }
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText() + "\n" + FaultTable::HelpText()), stdout);
+        // Qt names the program by the path it was started with.
+        const QString usage = parser.helpText().replace("Usage: " + arguments.value(0), "Usage: vxdevice");
+        std::fputs(qPrintable(usage + "\n" + FaultTable::HelpText()), stdout);
+        *exitCode = 0;
+        return std::nullopt;
+    }
+    if (parser.isSet(version)) {
+        std::printf("vxdevice (%s) %s\n", vx::kPackageName, vx::kVersion);
         *exitCode = 0;
         return std::nullopt;
     }

@@ -154,14 +154,16 @@ TEST(T4HostCommandLine, RefusesWhatItCannotShow) {
         std::vector<std::string> arguments;
         int exitCode;
     } cases[] = {
-        {{}, 2},
-        {{"--size", "64"}, 2},
-        {{"--param", "=1"}, 2},
-        {{"--register", "a.so", "--unregister", "a.so"}, 2},
+        {{}, 64},
+        {{"--size", "64"}, 64},
+        {{"--param", "=1"}, 64},
+        {{"--register", "a.so", "--unregister", "a.so"}, 64},
         {{"--register", (scratch / "missing.so").string()}, 1},
         {{(scratch / "missing.html").string()}, 1},
         {{(scratch / "empty.html").string()}, 1},
-        {{"--param", "DrawArea=0.5"}, 1}, // nothing registered
+        // Nothing registered: the window says so, and the snapshot of it is taken all the same.
+        {{"--param", "DrawArea=0.5", "--snapshot", (scratch / "unregistered.png").string(), "--after", "0"},
+         1},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{t4host};

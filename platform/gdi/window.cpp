@@ -71,6 +71,11 @@ WindowTable& Windows() {
     return table;
 }
 
+MessageHook& Hook() {
+    static MessageHook hook;
+    return hook;
+}
+
 QEvent::Type PostedMessageType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
@@ -124,6 +129,8 @@ protected:
             return QWidget::event(event);
         auto* posted = static_cast<PostedMessage*>(event);
         posted->handled = true;
+        if (Hook())
+            Hook()(handle_, posted->message, posted->wParam, posted->lParam);
         procedure_.HandleMessage(handle_, posted->message, posted->wParam, posted->lParam);
         return true;
     }
@@ -182,6 +189,10 @@ bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     PublishedByPost(posted);
     QCoreApplication::postEvent(found->second.child, posted);
     return true;
+}
+
+void SetMessageHook(MessageHook hook) {
+    Hook() = std::move(hook);
 }
 
 void InvalidateRect(HWND window, const RECT* rect, bool erase) {

@@ -4,6 +4,8 @@
 
 #include "platform/gdi/gdi_types.h"
 
+#include <functional>
+
 class QWidget;
 
 namespace gdi {
@@ -36,6 +38,12 @@ void DestroyWindow(HWND window);
 // Queues a message for the window from any thread. False when no such window exists: the message is
 // not queued and whatever it carries stays with the caller.
 bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Sees every posted message just before its window handles it, as a message hook of the thread
+// does (WH_GETMESSAGE): a container follows what the control it holds is told. One hook per
+// process; an empty one removes it. UI thread only.
+using MessageHook = std::function<void(HWND window, UINT message, WPARAM wParam, LPARAM lParam)>;
+void SetMessageHook(MessageHook hook);
 
 // Asks for a repaint of the whole window (`rect` null) or of `rect`, erasing the background first if
 // `erase`. UI thread only.

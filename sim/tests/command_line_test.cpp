@@ -107,7 +107,7 @@ TEST(CommandLine, RefusesBadValuesBeforeListening) {
     };
     for (const QStringList& arguments : bad) {
         const DeviceRun run = RunDevice(arguments);
-        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, 64) << arguments.join(' ').toStdString();
         EXPECT_TRUE(run.output.startsWith("vxdevice: ")) << run.output.toStdString();
     }
 }

@@ -4,17 +4,18 @@
 #include "platform/vcl/text.h"
 #include "updater/shell/vx_farsend.h"
 
-#include <QTimer>
 #include <unistd.h>
 
-// Boxes go to the stream too, below a progress bar that is cleared first and drawn again after.
+// Boxes go to the stream too, above the terminal's live lines, which are taken away meanwhile.
 class BatchFrontEnd::Responder : public vcl::MessageBoxResponder {
 public:
     Responder(BatchFrontEnd& owner, bool answer_yes) : owner_(owner), lines_(owner.stream_, answer_yes) {}
     int Answer(const vcl::MessageBoxRequest& box) override {
-        owner_.ClearProgress();
+        if (owner_.display_)
+            owner_.display_->Hide();
         const int answer = lines_.Answer(box);
-        owner_.DrawProgress();
+        if (owner_.display_)
+            owner_.display_->Show();
         return answer;
     }
 
@@ -24,12 +25,20 @@ private:
 };
 
 BatchFrontEnd::BatchFrontEnd(std::string address, bool answer_yes, std::FILE* stream)
-    : address_(std::move(address)), stream_(stream), terminal_(isatty(fileno(stream)) == 1) {
+    : address_(std::move(address)), stream_(stream) {
+    if (isatty(fileno(stream)) == 1) {
+        display_.emplace(stream);
+        clock_.setInterval(1000);
+        QObject::connect(&clock_, &QTimer::timeout, [this] { display_->Show(); });
+        // A fatal box ends the process without unwinding; the shell's prompt still goes below.
+        finish_on_exit_.emplace([this] { display_->Finish(); });
+    }
     vcl::SetMessageBoxResponder(std::make_shared<Responder>(*this, answer_yes));
 }
 
 BatchFrontEnd::~BatchFrontEnd() {
-    ClearProgress();
+    if (display_)
+        display_->Finish();
     vcl::SetMessageBoxResponder(nullptr);
 }
 
@@ -38,7 +47,9 @@ void BatchFrontEnd::Attach(TVXFarsend& main, TAboutBox&, TFilesS&) {
     main.IPHost.SetText(address_);
     connections_.push_back(
         main.StatusBar.TextSet.Connect([this] { PrintStatus(main_->StatusBar.SimpleText()); }));
-    connections_.push_back(main.ProgressBar.Changed.Connect([this] { DrawProgress(); }));
+    connections_.push_back(main.ProgressBar.Changed.Connect([this] { ShowProgress(); }));
+    if (display_)
+        clock_.start();
     // Only a completed run starts the closing timer; every other ending ends the program here.
     connections_.push_back(main.RunEnded.Connect([this] {
         if (!main_->Timer.Enabled())
@@ -53,33 +64,24 @@ void BatchFrontEnd::Attach(TVXFarsend& main, TAboutBox&, TFilesS&) {
 }
 
 void BatchFrontEnd::Detach() {
+    clock_.stop();
     connections_.clear();
     main_ = nullptr;
 }
 
 void BatchFrontEnd::PrintStatus(const std::string& text) {
-    ClearProgress();
+    if (display_) {
+        display_->SetStatus(vcl::ToUtf8(text));
+        return;
+    }
     std::fprintf(stream_, "STATUS %s\n", vcl::ToUtf8(text).c_str());
     std::fflush(stream_);
-    DrawProgress();
 }
 
-void BatchFrontEnd::DrawProgress() {
-    if (!terminal_ || !main_)
+void BatchFrontEnd::ShowProgress() {
+    if (!display_ || !main_)
         return;
     const auto& bar = main_->ProgressBar;
     const int span = bar.Max() - bar.Min();
-    const int percent = span > 0 ? (bar.Position() - bar.Min()) * 100 / span : 0;
-    constexpr int kWidth = 40;
-    const std::string filled(static_cast<std::size_t>(percent * kWidth / 100), '#');
-    std::fprintf(stream_, "\r[%-*s] %3d%%", kWidth, filled.c_str(), percent);
-    std::fflush(stream_);
-    progress_shown_ = true;
-}
-
-void BatchFrontEnd::ClearProgress() {
-    if (!progress_shown_)
-        return;
-    std::fputs("\r\033[K", stream_);
-    progress_shown_ = false;
+    display_->SetPercent(span > 0 ? (bar.Position() - bar.Min()) * 100 / span : 0);
 }

@@ -2,17 +2,21 @@
 
 #include "platform/vcl/message_box.h"
 #include "platform/vcl/signal.h"
+#include "platform/win32/process_exit.h"
 #include "updater/shell/program.h"
+#include "updater/shell/terminal_display.h"
 
+#include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 // The window-less front end: presses Update once with the address given, prints every box as
-// "BOX <flags> <caption>: <text>" and every status text as "STATUS <text>", draws the progress
-// bar when the stream is a terminal, and ends the program with the run: 0 after a completed run,
-// 2 when it ended otherwise, 3 when Update refused to start it.
+// "BOX <flags> <caption>: <text>" and every status text as "STATUS <text>", and ends the program
+// with the run: 0 after a completed run, 2 when it ended otherwise, 3 when Update refused to start
+// it. On a terminal the status text and the progress bar stay in two lines under the boxes.
 class BatchFrontEnd : public FrontEnd {
 public:
     BatchFrontEnd(std::string address, bool answer_yes, std::FILE* stream);
@@ -27,13 +31,13 @@ public:
 private:
     class Responder;
     void PrintStatus(const std::string& text);
-    void DrawProgress();
-    void ClearProgress();
+    void ShowProgress();
 
     std::string address_;
     std::FILE* stream_;
-    bool terminal_;
-    bool progress_shown_ = false;
+    std::optional<TerminalDisplay> display_; // only on a terminal
+    QTimer clock_;                           // moves the elapsed time on
+    std::optional<win32::ExitAction> finish_on_exit_;
     TVXFarsend* main_ = nullptr;
     std::vector<vcl::Signal::Connection> connections_;
 };

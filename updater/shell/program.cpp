@@ -8,25 +8,39 @@
 #include "updater/shell/vx_farsend.h"
 
 #include <QCommandLineParser>
+#include <vx_version.h>
 
 std::optional<ProgramOptions> ParseCommandLine(const QStringList& arguments, std::string& error) {
     QCommandLineParser parser;
+    parser.setApplicationDescription("Updates the firmware and files of a VX-T4 over FTP; with --batch, "
+                                     "without windows.");
+    const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
+    const QCommandLineOption version("version", "Show the version and exit.");
     const QCommandLineOption batch("batch", "Run one update against ADDRESS without windows.", "ADDRESS");
     const QCommandLineOption yes("yes", "Answer Yes to the run's questions (batch mode).");
     const QCommandLineOption no("no", "Answer No to the run's questions (batch mode, the default).");
     const QCommandLineOption ftp_port("ftp-port", "The device's FTP port (default 21).", "N", "21");
     const QCommandLineOption time_scale("time-scale", "Scale every wait; 0 makes waits zero (default 1).",
                                         "F", "1");
-    parser.addOptions({batch, yes, no, ftp_port, time_scale});
+    parser.addOptions({help, version, batch, yes, no, ftp_port, time_scale});
     if (!parser.parse(arguments)) {
         error = parser.errorText().toStdString();
         return std::nullopt;
+    }
+    ProgramOptions options;
+    if (parser.isSet(help)) {
+        // Parsed before the application object exists, which would name the program.
+        options.text_instead = parser.helpText().replace("<executable_name>", "VXFarsend").toStdString();
+        return options;
+    }
+    if (parser.isSet(version)) {
+        options.text_instead = std::string("VXFarsend (") + vx::kPackageName + ") " + vx::kVersion + "\n";
+        return options;
     }
     if (!parser.positionalArguments().isEmpty()) {
         error = "Unexpected argument: " + parser.positionalArguments().first().toStdString();
         return std::nullopt;
     }
-    ProgramOptions options;
     if (parser.isSet(batch))
         options.batch_address = vcl::FromUnicode(parser.value(batch));
     if (parser.isSet(yes) && parser.isSet(no)) {

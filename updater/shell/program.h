@@ -12,6 +12,8 @@ struct ProgramOptions {
     bool answer_yes = false;
     int ftp_port = 21;
     double time_scale = 1.0;
+    // Set for --help and --version: the text for standard output, shown instead of a run.
+    std::string text_instead;
 };
 
 // Parses the program's arguments (the program name first); on a mistake, `error` says why.

@@ -16,9 +16,14 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr,
                      "VXFarsend: %s\n"
-                     "usage: VXFarsend [--batch ADDRESS [--yes|--no]] [--ftp-port N] [--time-scale F]\n",
+                     "usage: VXFarsend [--batch ADDRESS [--yes|--no]] [--ftp-port N] [--time-scale F]\n"
+                     "Try 'VXFarsend --help' for more information.\n",
                      error.c_str());
         return 64;
+    }
+    if (!options->text_instead.empty()) {
+        std::fputs(options->text_instead.c_str(), stdout);
+        return 0;
     }
     if (options->batch_address) {
         QCoreApplication app(argc, argv);

@@ -78,6 +78,24 @@ public:
     int paints = 0;
 };
 
+TEST(PostMessage, TheHookSeesEachMessageBeforeItsWindowAndNotAfterRemoval) {
+    RecordingWindow window;
+    std::vector<std::pair<gdi::UINT, std::size_t>> seen; // message, messages the window had by then
+    gdi::SetMessageHook([&](gdi::HWND handle, gdi::UINT message, gdi::WPARAM, gdi::LPARAM) {
+        EXPECT_EQ(handle, window.handle());
+        seen.emplace_back(message, window.messages().size());
+    });
+    ASSERT_TRUE(gdi::PostMessage(window.handle(), gdi::WM_USER + 1, 0, 0));
+    ASSERT_TRUE(gdi::PostMessage(window.handle(), gdi::WM_USER + 2, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return window.messages().size() == 2; }));
+    gdi::SetMessageHook(nullptr);
+    ASSERT_TRUE(gdi::PostMessage(window.handle(), gdi::WM_USER + 3, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return window.messages().size() == 3; }));
+    const std::vector<std::pair<gdi::UINT, std::size_t>> expected{{gdi::WM_USER + 1, 0},
+                                                                  {gdi::WM_USER + 2, 1}};
+    EXPECT_EQ(seen, expected);
+}
+
 TEST(ChildWindow, PaintGetsTheClientBoundsOnAnErasedBackgroundAfterResize) {
     QWidget parent;
     parent.resize(300, 200);
