@@ -12,6 +12,7 @@ struct ProgramOptions {
     bool answer_yes = false;
     int ftp_port = 21;
     double time_scale = 1.0;
+    std::optional<std::string> report_path; // batch mode only
 };
 
 // Parses the program's arguments (the program name first); on a mistake, `error` says why.
