@@ -4,9 +4,11 @@
 #include "updater/shell/vx_farsend.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -18,6 +20,8 @@ constexpr std::array<const char*, 13> kCategoryNames{"CPU",    "FPGA", "RESIZE",
 
 // The status text of a failed attempt; a category that shows it twice has failed.
 constexpr const char* kRetryStatus = "UpdateMiss!! Now we reconnect and retry it.";
+
+constexpr auto kLiveWriteDelay = std::chrono::milliseconds(100);
 
 std::string Now() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
@@ -174,12 +178,13 @@ void RunReport::FollowStatus() {
     ScheduleWrite();
 }
 
-// Bursts of changes within one turn of the event loop become one write. Called with the lock held.
+// The changes of a moment become one write; a run steps its progress bar hundreds of times.
+// Called with the lock held.
 void RunReport::ScheduleWrite() {
     if (write_pending_)
         return;
     write_pending_ = true;
-    QTimer::singleShot(0, &timer_context_, [this] {
+    QTimer::singleShot(kLiveWriteDelay, &timer_context_, [this] {
         std::lock_guard lock(mutex_);
         write_pending_ = false;
         WriteLocked(std::nullopt);
