@@ -21,6 +21,9 @@ using testing::Contains;
 using testing::Not;
 
 constexpr int kFtpPort = 2121;
+// The restart wait becomes a second: the devices, back at once, are listening again by then even on a
+// busy machine, where a wait of nothing would race their return.
+const std::string kTimeScale = "0.01";
 const std::vector<std::string> kAddresses{"127.0.0.2", "127.0.0.3", "127.0.0.4"};
 const std::string kFailing = "127.0.0.3";
 const QString kRetryQuestion = "Did you retry this Update application?";
@@ -58,8 +61,8 @@ protected:
     // Runs vxfleet in the updater folder; its exit code.
     int RunFleet() {
         std::string command = "cd '" + folder_.path().string() + "' && exec '" +
-                              vxtest::BuiltProgram("vxfleet") + "' --time-scale 0 --ftp-port " +
-                              std::to_string(kFtpPort) + " --report fleet.json";
+                              vxtest::BuiltProgram("vxfleet") + "' --time-scale " + kTimeScale +
+                              " --ftp-port " + std::to_string(kFtpPort) + " --report fleet.json";
         for (const std::string& address : kAddresses)
             command += " " + address;
         return vxtest::RunAndWait({"/bin/sh", "-c", command + " >fleet.txt 2>&1"});

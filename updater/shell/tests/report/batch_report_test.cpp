@@ -15,6 +15,9 @@ namespace {
 
 using testing::Contains;
 
+// The restart wait becomes a second, time enough for the device to be back even on a busy machine.
+const std::string kTimeScale = "0.01";
+
 const char* const kCategories[] = {"CPU", "FPGA",  "RESIZE", "WEB0", "WEB1", "CURSOR", "ICON",
                                    "SDT", "GAMMA", "SCENE",  "LOGO", "SIP",  "FONT"};
 
@@ -115,8 +118,8 @@ TEST_P(BatchReport, SaysHowTheRunEnded) {
     const int code = vxtest::RunAndWait(
         {"/bin/sh", "-c",
          "cd '" + folder.path().string() + "' && exec '" + vxtest::BuiltProgram("VXFarsend") +
-             "' --batch 127.0.0.1 --time-scale 0 --ftp-port " + std::to_string(device.ftpPort()) +
-             " --report report.json 2>stderr.txt"});
+             "' --batch 127.0.0.1 --time-scale " + kTimeScale + " --ftp-port " +
+             std::to_string(device.ftpPort()) + " --report report.json 2>stderr.txt"});
     EXPECT_EQ(code, c.exitCode);
     const QJsonObject report =
         QJsonDocument::fromJson(QByteArray::fromStdString(vxtest::ReadFile(folder / "report.json"))).object();
