@@ -23,15 +23,7 @@ FleetRunner::FleetRunner(const FleetOptions& options, QString updaterFolder)
                      });
 }
 
-FleetRunner::~FleetRunner() {
-    for (auto& process : processes_) {
-        if (process && process->state() != QProcess::NotRunning) {
-            process->disconnect();
-            process->kill();
-            process->waitForFinished();
-        }
-    }
-}
+FleetRunner::~FleetRunner() = default;
 
 void FleetRunner::Changed(int index) {
     if (OnChanged)
@@ -71,32 +63,23 @@ void FleetRunner::StartNext() {
                           run.reportPath, "--ftp-port",      QString::number(options_.ftpPort),
                           "--time-scale", options_.timeScale};
     arguments << (options_.answerYes ? "--yes" : "--no");
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(QDir(updaterFolder_).absoluteFilePath("VXFarsend"));
-    process->setArguments(arguments);
-    process->setWorkingDirectory(*folder);
-    process->setStandardInputFile(QProcess::nullDevice());
-    // The run's box and status lines, for the operator who wants the whole story.
-    process->setStandardOutputFile(*folder + "/output.txt");
-    process->setStandardErrorFile(*folder + "/output.txt", QIODevice::Append);
-    QObject::connect(process.get(), &QProcess::finished, &context_,
-                     [this, index](int code, QProcess::ExitStatus status) {
-                         if (status == QProcess::NormalExit)
-                             Ended(index, code, {});
-                         else
-                             Ended(index, -1, "VXFarsend ended abnormally");
-                     });
-    QObject::connect(
-        process.get(), &QProcess::errorOccurred, &context_, [this, index](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart)
-                Ended(index, -1, "VXFarsend could not be started: " + processes_[index]->errorString());
-        });
+    auto process = std::make_unique<BatchProcess>();
+    process->OnExit = [this, index](int code) {
+        Ended(index, code, code < 0 ? "VXFarsend ended abnormally" : QString());
+    };
+    // The run's box and status lines go to output.txt, for the operator who wants the whole story.
+    if (!process->Start(QDir(updaterFolder_).absoluteFilePath("VXFarsend"), arguments, *folder,
+                        *folder + "/output.txt", error)) {
+        run.state = DeviceRun::State::Ended;
+        run.problem = error;
+        Changed(index);
+        return;
+    }
     run.state = DeviceRun::State::Running;
     ++running_;
     watcher_.addPath(*folder);
     processes_[index] = std::move(process);
     Changed(index);
-    processes_[index]->start();
 }
 
 void FleetRunner::ReadReport(int index) {

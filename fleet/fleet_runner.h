@@ -1,11 +1,11 @@
 #pragma once
 
+#include "fleet/batch_process.h"
 #include "fleet/fleet_options.h"
 
 #include <QFileSystemWatcher>
 #include <QJsonObject>
 #include <QObject>
-#include <QProcess>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -54,8 +54,8 @@ private:
     FleetOptions options_;
     QString updaterFolder_;
     std::vector<DeviceRun> runs_;
-    std::vector<std::unique_ptr<QProcess>> processes_;
-    QObject context_; // owns the connections to the processes and the watcher
+    std::vector<std::unique_ptr<BatchProcess>> processes_;
+    QObject context_; // owns the connection to the watcher
     QFileSystemWatcher watcher_;
     std::size_t next_ = 0;
     int running_ = 0;
