@@ -30,11 +30,11 @@ public:
     // The program returns `exit_code`; writes the final report.
     void Finish(int exit_code);
 
+private:
     // What became of one category in this run.
     enum class Outcome { Absent, NotReached, Sending, Sent, SentOnRetry, Failed };
     static const char* OutcomeName(Outcome outcome);
 
-private:
     class BoxRecorder;
     struct CategoryTrack {
         bool present = false;
