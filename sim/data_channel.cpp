@@ -8,10 +8,11 @@ constexpr int kOpenTimeoutMs = 10000;
 
 } // namespace
 
-void DataChannel::setActive(const QHostAddress& address, quint16 port) {
+void DataChannel::setActive(const QHostAddress& address, quint16 port, const QHostAddress& localAddress) {
     close();
     activeAddress_ = address;
     activePort_ = port;
+    activeLocalAddress_ = localAddress;
 }
 
 quint16 DataChannel::listenPassive(const QHostAddress& localAddress) {
@@ -42,6 +43,10 @@ void DataChannel::open(Opened opened, Failed failed) {
         if (socket_->state() != QAbstractSocket::ConnectedState)
             finish(nullptr);
     });
+    if (!socket_->bind(activeLocalAddress_)) {
+        finish(nullptr);
+        return;
+    }
     socket_->connectToHost(activeAddress_, activePort_);
 }
 

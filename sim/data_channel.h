@@ -21,7 +21,9 @@ public:
     DataChannel(const DataChannel&) = delete;
     DataChannel& operator=(const DataChannel&) = delete;
 
-    void setActive(const QHostAddress& address, quint16 port);
+    // The connection goes out from `localAddress`, the device's own: a device on 127.0.0.N
+    // must not appear to the client as 127.0.0.1.
+    void setActive(const QHostAddress& address, quint16 port, const QHostAddress& localAddress);
     // Listens for the client's data connection; the port, or 0 when no port could be opened.
     quint16 listenPassive(const QHostAddress& localAddress);
     bool isPrepared() const { return activePort_ != 0 || passive_ != nullptr; }
@@ -38,6 +40,7 @@ private:
     QHostAddress controlPeer_;
     QHostAddress activeAddress_;
     quint16 activePort_ = 0;
+    QHostAddress activeLocalAddress_;
     std::unique_ptr<QTcpServer> passive_;
     std::unique_ptr<QTcpSocket> socket_;
     QTimer deadline_;

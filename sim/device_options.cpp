@@ -39,8 +39,9 @@ std::optional<DeviceOptions> ParseCommandLine(const QStringList& arguments, int*
         "A simulated VX-T4 on loopback: the FTP command device and the image server.");
     const QCommandLineOption help({"h", "help"}, "Show this help, with the faults.");
     const QCommandLineOption version("version", "Show the version and exit.");
-    const QCommandLineOption listen("listen", "Address to listen on (default 127.0.0.1).", "ADDR",
-                                    "127.0.0.1");
+    const QCommandLineOption listen(
+        "listen", "Address to listen on (default 127.0.0.1; several devices: 127.0.0.N, one port).", "ADDR",
+        "127.0.0.1");
     const QCommandLineOption ftpPort("ftp-port", "FTP port (default 21; 0 picks a free one).", "N", "21");
     const QCommandLineOption imagePort(
         "image-port",

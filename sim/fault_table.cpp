@@ -1,5 +1,6 @@
 #include "sim/fault_table.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vxsim {
@@ -111,6 +112,12 @@ QString FaultTable::HelpText() {
 
 int FaultTable::count(Fault fault) const {
     return arguments_.value(fault).toInt();
+}
+
+bool FaultTable::hasCount(Fault fault, int n) const {
+    const QStringList values = arguments_.values(fault);
+    return std::any_of(values.begin(), values.end(),
+                       [n](const QString& value) { return value.toInt() == n; });
 }
 
 bool FaultTable::hasWord(Fault fault, const QString& word) const {

@@ -48,6 +48,9 @@ public:
     bool has(Fault fault) const { return arguments_.contains(fault); }
     // The N of a counted fault; 0 when the fault is not set.
     int count(Fault fault) const;
+    // Whether a counted fault that names the N-th event (the N-th STOR) is set for `n`; the
+    // fault may be given several times.
+    bool hasCount(Fault fault, int n) const;
     // Whether a word fault (silent, short-reply) is set for `word`.
     bool hasWord(Fault fault, const QString& word) const;
 

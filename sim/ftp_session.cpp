@@ -187,7 +187,7 @@ FtpReply FtpSession::port(const QByteArray& argument) {
     // The data connection may only go back to the client itself, never to a third host.
     if (!address.isEqual(control_->peerAddress(), QHostAddress::TolerantConversion) || portNumber == 0)
         return FtpReply::Line(500, "Illegal PORT command.");
-    data_.setActive(address, portNumber);
+    data_.setActive(address, portNumber, control_->localAddress());
     return FtpReply::Line(200, "PORT command successful.");
 }
 
@@ -224,7 +224,7 @@ FtpReply FtpSession::stor(const QByteArray& argument) {
         return FtpReply::Line(425, "Use PORT or PASV first.");
     const int storNumber = device_.nextStorNumber();
     const QByteArray line = "STOR " + argument;
-    if (faults_.count(Fault::CloseBeforeStor) == storNumber) {
+    if (faults_.hasCount(Fault::CloseBeforeStor, storNumber)) {
         // Recorded before the close, so that a client that sees the close finds it in the state.
         device_.recordCommand(id_, line, 0);
         closeNow();
@@ -251,7 +251,7 @@ void FtpSession::receiveFile(QTcpSocket* data, const QByteArray& line, const QBy
         setState(State::LoggedIn);
         if (received->size() > kLargestFile) {
             send(line, FtpReply::Line(552, "File too large."));
-        } else if (faults_.count(Fault::FailStor) == storNumber) {
+        } else if (faults_.hasCount(Fault::FailStor, storNumber)) {
             send(line, FtpReply::Line(451, "Local error in processing."));
         } else {
             device_.store(name, *received);
@@ -260,7 +260,7 @@ void FtpSession::receiveFile(QTcpSocket* data, const QByteArray& line, const QBy
         readCommands();
     };
     QObject::connect(data, &QTcpSocket::readyRead, [this, line, data, received, storNumber] {
-        if (faults_.count(Fault::CloseDuringStor) == storNumber) {
+        if (faults_.hasCount(Fault::CloseDuringStor, storNumber)) {
             device_.recordCommand(id_, line, 0);
             closeNow();
             return;

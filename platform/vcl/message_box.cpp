@@ -76,8 +76,8 @@ int StreamResponder::Answer(const MessageBoxRequest& box) {
     return IDOK;
 }
 
-void SetMessageBoxResponder(std::shared_ptr<MessageBoxResponder> responder) {
-    Exchange(std::move(responder));
+std::shared_ptr<MessageBoxResponder> SetMessageBoxResponder(std::shared_ptr<MessageBoxResponder> responder) {
+    return Exchange(std::move(responder));
 }
 
 ScopedRecordingResponder::ScopedRecordingResponder()

@@ -63,8 +63,9 @@ private:
     bool answer_yes_;
 };
 
-// The one place boxes go; by default a StreamResponder on stderr answering No.
-void SetMessageBoxResponder(std::shared_ptr<MessageBoxResponder> responder);
+// The one place boxes go; by default a StreamResponder on stderr answering No. Returns the
+// responder it replaces (null for the default).
+std::shared_ptr<MessageBoxResponder> SetMessageBoxResponder(std::shared_ptr<MessageBoxResponder> responder);
 
 // Installs a RecordingResponder for a test's lifetime and restores the previous one.
 class ScopedRecordingResponder {

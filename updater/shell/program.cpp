@@ -22,7 +22,8 @@ std::optional<ProgramOptions> ParseCommandLine(const QStringList& arguments, std
     const QCommandLineOption ftp_port("ftp-port", "The device's FTP port (default 21).", "N", "21");
     const QCommandLineOption time_scale("time-scale", "Scale every wait; 0 makes waits zero (default 1).",
                                         "F", "1");
-    parser.addOptions({help, version, batch, yes, no, ftp_port, time_scale});
+    const QCommandLineOption report("report", "Write the run's JSON report to FILE (batch mode).", "FILE");
+    parser.addOptions({help, version, batch, yes, no, ftp_port, time_scale, report});
     if (!parser.parse(arguments)) {
         error = parser.errorText().toStdString();
         return std::nullopt;
@@ -48,6 +49,13 @@ std::optional<ProgramOptions> ParseCommandLine(const QStringList& arguments, std
         return std::nullopt;
     }
     options.answer_yes = parser.isSet(yes);
+    if (parser.isSet(report)) {
+        if (!options.batch_address) {
+            error = "--report needs --batch";
+            return std::nullopt;
+        }
+        options.report_path = parser.value(report).toStdString();
+    }
     bool ok = false;
     options.ftp_port = parser.value(ftp_port).toInt(&ok);
     if (!ok || options.ftp_port < 1 || options.ftp_port > 65535) {

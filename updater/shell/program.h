@@ -14,6 +14,7 @@ struct ProgramOptions {
     double time_scale = 1.0;
     // Set for --help and --version: the text for standard output, shown instead of a run.
     std::string text_instead;
+    std::optional<std::string> report_path; // batch mode only
 };
 
 // Parses the program's arguments (the program name first); on a mistake, `error` says why.

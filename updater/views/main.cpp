@@ -1,5 +1,6 @@
 #include "updater/shell/batch_front_end.h"
 #include "updater/shell/program.h"
+#include "updater/shell/run_report.h"
 #include "updater/views/window_front_end.h"
 
 #include <QApplication>
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr,
                      "VXFarsend: %s\n"
-                     "usage: VXFarsend [--batch ADDRESS [--yes|--no]] [--ftp-port N] [--time-scale F]\n"
+                     "usage: VXFarsend [--batch ADDRESS [--yes|--no] [--report FILE]] [--ftp-port N] "
+                     "[--time-scale F]\n"
                      "Try 'VXFarsend --help' for more information.\n",
                      error.c_str());
         return 64;
@@ -28,7 +30,12 @@ int main(int argc, char** argv) {
     if (options->batch_address) {
         QCoreApplication app(argc, argv);
         BatchFrontEnd front_end(*options->batch_address, options->answer_yes, stderr);
-        return RunProgram(*options, front_end);
+        if (!options->report_path)
+            return RunProgram(*options, front_end);
+        RunReport report(*options->report_path, *options->batch_address, front_end);
+        const int exit_code = RunProgram(*options, report);
+        report.Finish(exit_code);
+        return exit_code;
     }
     QApplication app(argc, argv);
     WindowFrontEnd front_end;
