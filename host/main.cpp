@@ -183,6 +183,8 @@ int Show(Options& options) {
         } else if (Failed(hr)) {
             Fail(QString::fromStdString(error));
             return 1;
+        } else if (!error.empty()) {
+            Fail(QString::fromStdString(error)); // shown all the same
         }
     }
     int result = 0;
@@ -191,8 +193,6 @@ int Show(Options& options) {
         window.ShowNotRegistered(RegisterCommand());
         result = 1;
     }
-    if (!error.empty())
-        Fail(QString::fromStdString(error)); // shown all the same
 
     if (!options.snapshot.isEmpty()) {
         QTimer::singleShot(static_cast<int>(options.after * 1000), &window, [&] {
