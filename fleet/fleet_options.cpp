@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <vx_version.h>
 
 namespace fleet {
 
@@ -41,6 +42,11 @@ std::optional<QStringList> ReadAddressFile(const QString& path, std::string& err
 
 std::optional<FleetOptions> ParseFleetCommandLine(const QStringList& arguments, std::string& error) {
     QCommandLineParser parser;
+    parser.setApplicationDescription("Updates many VX-T4 devices at once, one VXFarsend batch run per device "
+                                     "in fleet/ADDRESS/, started from the updater folder.");
+    parser.addPositionalArgument("ADDRESS", "A device's IPv4 address.", "ADDRESS...");
+    const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
+    const QCommandLineOption version("version", "Show the version and exit.");
     const QCommandLineOption jobs("jobs", "Runs at once (default: every address, up to 16).", "N");
     const QCommandLineOption report("report", "Write the combined JSON report to FILE.", "FILE");
     const QCommandLineOption yes("yes", "Answer Yes to the runs' questions.");
@@ -49,13 +55,22 @@ std::optional<FleetOptions> ParseFleetCommandLine(const QStringList& arguments, 
     const QCommandLineOption timeScale("time-scale", "Scale every wait; 0 makes waits zero (default 1).", "F",
                                        "1");
     const QCommandLineOption addressFile("addresses", "Read the addresses from FILE, one a line.", "FILE");
-    parser.addOptions({jobs, report, yes, no, ftpPort, timeScale, addressFile});
+    parser.addOptions({help, version, jobs, report, yes, no, ftpPort, timeScale, addressFile});
     if (!parser.parse(arguments)) {
         error = parser.errorText().toStdString();
         return std::nullopt;
     }
 
     FleetOptions options;
+    if (parser.isSet(help)) {
+        options.textInstead =
+            parser.helpText().replace("Usage: " + arguments.value(0), "Usage: vxfleet").toStdString();
+        return options;
+    }
+    if (parser.isSet(version)) {
+        options.textInstead = std::string("vxfleet (") + vx::kPackageName + ") " + vx::kVersion + "\n";
+        return options;
+    }
     if (parser.isSet(addressFile)) {
         if (!parser.positionalArguments().isEmpty()) {
             error = "give addresses either on the command line or with --addresses";

@@ -13,6 +13,8 @@ struct FleetOptions {
     bool answerYes = false;
     int ftpPort = 21;
     QString timeScale = "1"; // passed on as given
+    // Set for --help and --version: the text for standard output, shown instead of a run.
+    std::string textInstead;
 };
 
 constexpr int kDefaultMaxJobs = 16;

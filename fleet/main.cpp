@@ -36,9 +36,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "vxfleet: %s\n"
                      "usage: vxfleet [--jobs N] [--report FILE] [--yes|--no] [--ftp-port N] [--time-scale F] "
-                     "ADDRESS... | --addresses FILE\n",
+                     "ADDRESS... | --addresses FILE\n"
+                     "Try 'vxfleet --help' for more information.\n",
                      error.c_str());
         return fleet::kWrongCommandLine;
+    }
+    if (!options->textInstead.empty()) {
+        std::fputs(options->textInstead.c_str(), stdout);
+        return 0;
     }
     const QString updaterFolder = QDir::currentPath();
     if (!QFileInfo(updaterFolder + "/VXFarsend").isExecutable()) {

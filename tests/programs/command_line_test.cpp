@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const kPrograms[] = {"VXFarsend", "t4host", "vxdevice"};
+const char* const kPrograms[] = {"VXFarsend", "t4host", "vxdevice", "vxfleet"};
 
 TEST(CommandLine, EveryProgramAnswersHelpVersionAndMistakes) {
     for (const std::string name : kPrograms) {

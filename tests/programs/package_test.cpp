@@ -32,16 +32,16 @@ TEST(Package, UnpackedIntoARootEveryProgramAnswersFromThere) {
     ASSERT_EQ(architecture.exitCode, 0);
     const std::string libdir = "usr/lib/" + architecture.output.substr(0, architecture.output.find('\n'));
     for (const std::string& file : std::vector<std::string>{
-             "usr/bin/VXFarsend", "usr/bin/t4host", "usr/bin/vxdevice", libdir + "/vx-t4/libT4.so",
-             "usr/share/vx-t4/HELP/HelpE.htm", "usr/share/vx-t4/samples/VXFarsend.prm",
-             "usr/share/applications/vxfarsend.desktop", "usr/share/applications/t4host.desktop",
-             "usr/share/icons/hicolor/scalable/apps/vxfarsend.svg",
+             "usr/bin/VXFarsend", "usr/bin/t4host", "usr/bin/vxdevice", "usr/bin/vxfleet",
+             libdir + "/vx-t4/libT4.so", "usr/share/vx-t4/HELP/HelpE.htm",
+             "usr/share/vx-t4/samples/VXFarsend.prm", "usr/share/applications/vxfarsend.desktop",
+             "usr/share/applications/t4host.desktop", "usr/share/icons/hicolor/scalable/apps/vxfarsend.svg",
              "usr/share/icons/hicolor/scalable/apps/t4host.svg", "usr/share/man/man1/VXFarsend.1.gz",
              "usr/share/man/man1/t4host.1.gz", "usr/share/man/man1/vxdevice.1.gz",
-             "usr/share/doc/vx-t4-tools/copyright"})
+             "usr/share/man/man1/vxfleet.1.gz", "usr/share/doc/vx-t4-tools/copyright"})
         EXPECT_TRUE(std::filesystem::is_regular_file(root / file)) << file;
 
-    for (const std::string name : {"VXFarsend", "t4host", "vxdevice"}) {
+    for (const std::string name : {"VXFarsend", "t4host", "vxdevice", "vxfleet"}) {
         const auto run = vxtest::RunCollecting({(root / "usr/bin" / name).string(), "--version"});
         EXPECT_EQ(run.exitCode, 0) << name << ": " << run.errors;
         EXPECT_EQ(run.output, name + " (" + vx::kPackageName + ") " + vx::kVersion + "\n");
