@@ -61,6 +61,21 @@ TEST_F(FirmwareRestart, DeviceBackWithAnotherVersionEndsTheProcess) {
     EXPECT_EQ(statusTexts_.back(), "Update Failed");
 }
 
+TEST_F(FirmwareRestart, UnansweredApplyCommandEndsTheProcessWithoutCountingDown) {
+    KeepUpdateFiles({"VXT4_B41001.cpu"});
+    StartDevice({.faults = {"silent=u_soft"}, .restartSeconds = 0.02});
+    RunUpdate();
+    EXPECT_EQ(exitCode(), 1u);
+    EXPECT_EQ(BoxTexts().back(), "DisConnect/Connect Failed");
+    EXPECT_EQ(CountdownTexts(), 0);
+    EXPECT_TRUE(form_->UPDATE.Enabled() && form_->EXIT.Enabled());
+    const std::vector<std::string> log = LogLines();
+    const auto failed = std::find(log.begin(), log.end(), "DisConnect/Connect Failed!!");
+    ASSERT_NE(failed, log.end());
+    ASSERT_NE(failed + 1, log.end());
+    EXPECT_EQ(*(failed + 1), "u_soft for VXT4_B41001.cpu: no answer within 1000 ms");
+}
+
 TEST_F(FirmwareRestart, NoLoginAfterTheRestartIsFollowedByAReconnection) {
     KeepUpdateFiles({"VXT4_B41001.cpu"});
     StartDevice({.restartSeconds = 1.0});
@@ -143,6 +158,29 @@ TEST_F(FirmwareRestart, BatchModeRunsTheWholeUpdateAndEndsWithExitCode0) {
     EXPECT_EQ(code, 0);
     for (const char* category : {"CPU", "FPGA", "WEB0", "ICON", "SIP", "FONT"})
         EXPECT_FALSE(Applied(category).empty()) << category;
+}
+
+// A folder as the operator makes it for a real device: no settings file. The first run asks
+// nothing, owes no default setting, and its 410 migration converts the flash data.
+TEST_F(FirmwareRestart, FirstBatchRunWithoutASettingsFileMigratesTo410WithoutQuestions) {
+    for (const char* answer : {"--no", "--yes"}) {
+        SCOPED_TRACE(answer);
+        StartDevice({.restartSeconds = 0.02});
+        std::filesystem::remove(folder_ / "VXFarsend.ini");
+        const std::string command = "exec '" + vxtest::BuiltProgram("VXFarsend") +
+                                    "' --batch 127.0.0.1 --ftp-port " + std::to_string(device_->ftpPort()) +
+                                    " --time-scale 0.001 " + answer + " 2>stderr.txt";
+        EXPECT_EQ(vxtest::RunAndWait({"/bin/sh", "-c", command}), 0);
+        const std::string output = vxtest::ReadFile(folder_ / "stderr.txt");
+        EXPECT_EQ(output.find("INI File"), std::string::npos) << output;
+        EXPECT_EQ(output.find("Did you retry"), std::string::npos) << output;
+        EXPECT_EQ(Count("EXCM w_V410UP"), 2);
+        EXPECT_EQ(Count("EXCM w_stupall"), 0);
+        EXPECT_EQ(Setting("SWITCH", "UPDATECOMP"), "TRUE");
+        EXPECT_EQ(Setting("STARTUP", "IP1"), "127.0.0.1");
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace
