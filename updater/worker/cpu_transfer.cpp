@@ -45,13 +45,10 @@ bool UpdateRun::TransferCpu() {
         reports_.ShowCpuUpdating();
     }
     run_.Sleep(kBeforeApply);
-    if (const ApplyOutcome outcome = SendApplyCommandDetached(run_); outcome != ApplyOutcome::Ended) {
-        // Counting down a restart that may never come would end in a misleading version mismatch.
+    if (!SendApplyCommandDetached(run_)) {
+        // Counting down a restart that cannot come would end in a misleading version mismatch.
         run_.Log("DisConnect/Connect Failed!!");
-        run_.Log(outcome == ApplyOutcome::NotStarted
-                     ? "u_soft for " + name + ": no thread could be started to send it"
-                     : "u_soft for " + name + ": no answer within " +
-                           std::to_string(run_.services->Scaled(kApplyLimit).count()) + " ms");
+        run_.Log("EXCM u_soft for " + name + ": no thread could be started to send it");
         run_.services->ShowMessage("DisConnect/Connect Failed");
         reports_.EnableUpdateAndExit();
         run_.Terminate(1);

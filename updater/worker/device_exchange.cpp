@@ -9,6 +9,7 @@ using namespace std::chrono_literals;
 
 constexpr DWORD kReplyCapacity = 1024;
 constexpr auto kDeviceCommandLimit = 60000ms;
+constexpr auto kApplyLimit = 10000ms;
 constexpr int kShortestReply = 3;
 
 // Sends the line and reads the reply the server gave this thread.
@@ -90,13 +91,14 @@ void GoToRoot(RunContext& run) {
         run.Box("EROOR:CD to Root", "Error", kBoxError);
 }
 
-ApplyOutcome SendApplyCommandDetached(RunContext& run) {
+bool SendApplyCommandDetached(RunContext& run) {
     auto link = run.link;
     auto apply = win32::ThreadHandle::Start([link] {
         Exchange(link->connection.load(), "EXCM u_soft");
         return 1u;
     });
     if (!apply)
-        return ApplyOutcome::NotStarted;
-    return apply->Wait(run.services->Scaled(kApplyLimit)) ? ApplyOutcome::Ended : ApplyOutcome::NoAnswer;
+        return false;
+    apply->Wait(run.services->Scaled(kApplyLimit));
+    return true;
 }

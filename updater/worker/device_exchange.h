@@ -2,7 +2,6 @@
 
 #include "updater/worker/run_context.h"
 
-#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -26,8 +25,6 @@ inline constexpr int kMostCdupSteps = 32;
 void GoToRoot(RunContext& run);
 
 // "EXCM u_soft" for the firmware on a thread of its own, nothing logged or judged; waited at
-// most 10000 ms, then left to itself since the device restarts. Unless it ended in time, whether
-// the device got the command is unknown.
-inline constexpr std::chrono::milliseconds kApplyLimit{10000};
-enum class ApplyOutcome { Ended, NotStarted, NoAnswer };
-ApplyOutcome SendApplyCommandDetached(RunContext& run);
+// most 10000 ms, then left to itself since the device restarts. False when no thread could be
+// started for it: the command was never sent.
+bool SendApplyCommandDetached(RunContext& run);

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <cstdio>
 #include <gmock/gmock.h>
+#include <pthread.h>
 
 namespace {
 
@@ -61,10 +62,37 @@ TEST_F(FirmwareRestart, DeviceBackWithAnotherVersionEndsTheProcess) {
     EXPECT_EQ(statusTexts_.back(), "Update Failed");
 }
 
-TEST_F(FirmwareRestart, UnansweredApplyCommandEndsTheProcessWithoutCountingDown) {
+// Threads started without attributes get the process's default stack size; one larger than the
+// address space makes every such start fail, as under exhausted resources.
+class NoNewThreads {
+public:
+    NoNewThreads() {
+        pthread_getattr_default_np(&saved_);
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        pthread_attr_setstacksize(&huge, std::size_t{1} << 50);
+        pthread_setattr_default_np(&huge);
+        pthread_attr_destroy(&huge);
+    }
+    ~NoNewThreads() {
+        pthread_setattr_default_np(&saved_);
+        pthread_attr_destroy(&saved_);
+    }
+
+private:
+    pthread_attr_t saved_;
+};
+
+TEST_F(FirmwareRestart, ApplyCommandThatCannotBeSentEndsTheProcessWithoutCountingDown) {
     KeepUpdateFiles({"VXT4_B41001.cpu"});
-    StartDevice({.faults = {"silent=u_soft"}, .restartSeconds = 0.02});
+    StartDevice({.restartSeconds = 0.02});
+    std::unique_ptr<NoNewThreads> noThreads;
+    onStatus_ = [&](const std::string& text) {
+        if (text == "Now CPU Updating...")
+            noThreads = std::make_unique<NoNewThreads>();
+    };
     RunUpdate();
+    noThreads.reset();
     EXPECT_EQ(exitCode(), 1u);
     EXPECT_EQ(BoxTexts().back(), "DisConnect/Connect Failed");
     EXPECT_EQ(CountdownTexts(), 0);
@@ -73,7 +101,8 @@ TEST_F(FirmwareRestart, UnansweredApplyCommandEndsTheProcessWithoutCountingDown)
     const auto failed = std::find(log.begin(), log.end(), "DisConnect/Connect Failed!!");
     ASSERT_NE(failed, log.end());
     ASSERT_NE(failed + 1, log.end());
-    EXPECT_EQ(*(failed + 1), "u_soft for VXT4_B41001.cpu: no answer within 1000 ms");
+    EXPECT_EQ(*(failed + 1), "EXCM u_soft for VXT4_B41001.cpu: no thread could be started to send it");
+    EXPECT_EQ(Count("EXCM u_soft"), 0);
 }
 
 TEST_F(FirmwareRestart, NoLoginAfterTheRestartIsFollowedByAReconnection) {
