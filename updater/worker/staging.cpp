@@ -57,7 +57,7 @@ bool PackageSource::WriteTo(const std::string& path) const {
     if (out < 0)
         return false;
     bool ok = WriteAll(out, header_.data(), header_.size());
-    std::vector<std::uint8_t> buffer(kCopyBuffer);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBuffer, size_)));
     // Read by offset: a second package of the same file starts from its first byte again.
     std::uint64_t done = 0;
     while (ok && done < size_) {
