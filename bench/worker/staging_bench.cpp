@@ -38,13 +38,8 @@ void PackageAndStage(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < kFiles; ++i) {
             const std::string name = Name(i);
-            const auto content = LoadUpdateFile((folder / name).string());
-            if (!content) {
-                state.SkipWithError("update file not readable");
-                return;
-            }
-            const std::vector<std::uint8_t> package = BuildPackage(name, *content, 7);
-            if (!WriteStagedFile(staging + "/" + LowerCaseExtension(name), package)) {
+            const PackageSource source((folder / name).string(), name, 7);
+            if (!source.WriteTo(staging + "/" + LowerCaseExtension(name))) {
                 state.SkipWithError("staged file not written");
                 return;
             }

@@ -4,10 +4,8 @@
 #include "updater/worker/device_reply.h"
 #include "updater/worker/staging.h"
 #include "updater/worker/update_run.h"
-#include "updater/worker/upload_header.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -37,6 +35,7 @@ void UpdateRun::RunCategory(Category category) {
         reports_.MarkCategoryActive(category);
         run_.Sleep(kBeforeCategory);
         run_.Log(info.updatingLine);
+        run_.failure.clear();
         categoryResult_[Index(category)] = Attempt(category);
 
         if (categoryResult_[Index(category)]) {
@@ -45,6 +44,8 @@ void UpdateRun::RunCategory(Category category) {
             return;
         }
         run_.Log(std::string(info.impossibleLine) + "\r\n");
+        if (!run_.failure.empty())
+            run_.Log(run_.failure);
         overallSuccess_ = false;
         reports_.ShowRetrying();
         if (!ReconnectDevice(run_)) {
@@ -84,8 +85,11 @@ void UpdateRun::SecondAttemptBox(const std::string& text, const std::string& cap
 
 bool UpdateRun::SendSelect(const char* word, const CategoryInfo& info) {
     std::string reply;
-    if (SendDeviceCommand(run_, word, reply) >= 0 && ReplyHasCode(reply, "200"))
+    const int length = SendDeviceCommand(run_, word, reply);
+    if (length >= 0 && ReplyHasCode(reply, "200"))
         return true;
+    if (length >= 0)
+        run_.failure = AnsweredContext("EXCM " + std::string(word), reply);
     SecondAttemptBox(info.selectError, "Error");
     return false;
 }
@@ -95,6 +99,7 @@ bool UpdateRun::EnterUploadFolder(const CategoryInfo& info) {
     SendFtpCommand(run_, "CWD UpdateBx", reply);
     if (ReplyHasCode(reply, "250"))
         return true;
+    run_.failure = AnsweredContext("CWD UpdateBx", reply);
     SecondAttemptBox(info.cwdError, "Error");
     return false;
 }
@@ -108,29 +113,39 @@ bool UpdateRun::ApplyUploads(const CategoryInfo& info) {
 
 bool UpdateRun::ApplyWithUsoft(const CategoryInfo& info) {
     std::string reply;
-    if (SendDeviceCommand(run_, "u_soft", reply) >= 0 && ReplyHasCode(reply, "200"))
+    const int length = SendDeviceCommand(run_, "u_soft", reply);
+    if (length >= 0 && ReplyHasCode(reply, "200"))
         return true;
+    if (length >= 0)
+        run_.failure = AnsweredContext("EXCM u_soft", reply);
     SecondAttemptBox(info.usoftError, "Error");
     return false;
 }
 
-std::optional<std::vector<std::uint8_t>> UpdateRun::Package(const CategoryInfo& info,
-                                                            const std::string& name) {
+std::unique_ptr<PackageSource> UpdateRun::OpenPackage(const CategoryInfo& info, const std::string& name) {
     const std::string path = updateFolder_ + "/" + name;
-    std::optional<std::vector<std::uint8_t>> content = LoadUpdateFile(path);
-    if (!content) {
-        run_.Log(std::string(info.fileCopyError) + " (" + path + " is missing, unreadable or empty)");
-        return std::nullopt;
+    auto source = std::make_unique<PackageSource>(path, name, info.typeCode);
+    switch (source->refused()) {
+    case PackageSource::Refusal::None:
+        return source;
+    case PackageSource::Refusal::Unreadable:
+        run_.failure = path + " is missing or unreadable";
+        break;
+    case PackageSource::Refusal::Empty:
+        run_.failure = path + " is empty";
+        break;
+    case PackageSource::Refusal::TooLarge:
+        run_.failure = path + " is larger than a package holds";
+        break;
     }
-    // The header's length field has 32 bits.
-    if (content->size() > std::numeric_limits<std::uint32_t>::max()) {
-        run_.Log(std::string(info.fileCopyError) + " (" + path + " is larger than a package holds)");
-        return std::nullopt;
-    }
-    return BuildPackage(name, *content, info.typeCode);
+    run_.Log(std::string(info.fileCopyError) + " (" + run_.failure + ")");
+    return nullptr;
 }
 
 bool UpdateRun::Upload(const std::string& localPath, const std::string& remoteName) {
-    return FtpPutFileA(run_.link->connection.load(), localPath.c_str(), remoteName.c_str(),
-                       FTP_TRANSFER_TYPE_BINARY, 0) != FALSE;
+    if (FtpPutFileA(run_.link->connection.load(), localPath.c_str(), remoteName.c_str(),
+                    FTP_TRANSFER_TYPE_BINARY, 0) != FALSE)
+        return true;
+    run_.failure = AnsweredContext("STOR " + remoteName, LastReply());
+    return false;
 }

@@ -32,6 +32,7 @@ bool UpdateRun::TransferCpu() {
     const std::string path = updateFolder_ + "/" + name;
     if (!Upload(path, name)) {
         run_.Log("Upload Failure : CPUFile to RemoteHost (" + path + ")");
+        run_.Log(run_.failure);
         run_.Box("Upload Failure : CPUFile to RemoteHost", "error", kBoxError);
         return false;
     }
@@ -44,7 +45,14 @@ bool UpdateRun::TransferCpu() {
         reports_.ShowCpuUpdating();
     }
     run_.Sleep(kBeforeApply);
-    SendApplyCommandDetached(run_);
+    if (!SendApplyCommandDetached(run_)) {
+        // Counting down a restart that cannot come would end in a misleading version mismatch.
+        run_.Log("DisConnect/Connect Failed!!");
+        run_.Log("EXCM u_soft for " + name + ": no thread could be started to send it");
+        run_.services->ShowMessage("DisConnect/Connect Failed");
+        reports_.EnableUpdateAndExit();
+        run_.Terminate(1);
+    }
     reports_.StepBy(kAppliedUnits);
     run_.Log("-----Delete NMFTP-----");
     run_.Log(name);
@@ -68,12 +76,12 @@ void UpdateRun::ReconnectAfterRestart() {
     run_.Log("-----Internet Open-----");
     run_.commandModeOpen = false;
     if (ConnectWithWatchdog(run_) != ConnectResult::Connected) {
-        run_.Log("no login at " + run_.hostAddress + " after its restart; reconnecting");
+        run_.Log("no connection after the restart (" + run_.failure + "); reconnecting");
         reports_.ShowRunFailed();
         reports_.EnableExit();
         CloseBothHandles(run_);
         if (!ReconnectDevice(run_)) {
-            run_.Log("Ftp Connect Failure");
+            LogConnectFailure(run_);
             run_.Box("FTP Connect Failure. Please retry update application.", "Error", kBoxError);
             EndRun();
         }
@@ -83,6 +91,7 @@ void UpdateRun::ReconnectAfterRestart() {
         reports_.ShowConnectedAgain();
     OpenCommandMode(run_, kBeforeCommandMode, [this](const std::string& text) {
         run_.Log(text);
+        run_.Log(run_.failure);
         run_.Box(text, "Error", kBoxError);
         reports_.EnableControls();
         reports_.ShowUpdateFailed();

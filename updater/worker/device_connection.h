@@ -18,6 +18,9 @@ enum class ConnectResult {
 // handles; an abandoned attempt that logs in later closes its own connection.
 ConnectResult ConnectWithWatchdog(RunContext& run);
 
+// "Ftp Connect Failure" and the line that says why the connection failed.
+void LogConnectFailure(RunContext& run);
+
 // Closes both handles (internet first), each when open.
 void CloseBothHandles(RunContext& run);
 // Closes the connection handle; true when it was closed (a handle never opened counts as closed).

@@ -16,12 +16,7 @@ constexpr int kShortestReply = 3;
 std::string Exchange(HINTERNET connection, const std::string& line) {
     HINTERNET command = nullptr;
     FtpCommandA(connection, FALSE, FTP_TRANSFER_TYPE_ASCII, line.c_str(), 0, &command);
-    char buffer[kReplyCapacity];
-    DWORD length = kReplyCapacity;
-    DWORD error = 0;
-    if (!InternetGetLastResponseInfoA(&error, buffer, &length))
-        return {};
-    return std::string(buffer, length);
+    return LastReply();
 }
 
 // The watchdog's half of a device command: its own copy of everything it uses, so that the
@@ -35,6 +30,15 @@ struct WatchdogExchange {
 
 } // namespace
 
+std::string LastReply() {
+    char buffer[kReplyCapacity];
+    DWORD length = kReplyCapacity;
+    DWORD error = 0;
+    if (!InternetGetLastResponseInfoA(&error, buffer, &length))
+        return {};
+    return std::string(buffer, length);
+}
+
 int SendDeviceCommand(RunContext& run, std::string_view word, std::string& reply) {
     const std::string line = "EXCM " + std::string(word);
     run.Log(line);
@@ -45,10 +49,17 @@ int SendDeviceCommand(RunContext& run, std::string_view word, std::string& reply
         exchange->log->Write(exchange->reply);
         return exchange->reply.size() < kShortestReply ? 1u : 0u;
     });
-    const bool ended = watchdog && watchdog->Wait(run.services->Scaled(kDeviceCommandLimit));
+    const std::chrono::milliseconds limit = run.services->Scaled(kDeviceCommandLimit);
+    const bool ended = watchdog && watchdog->Wait(limit);
     if (!ended || watchdog->ExitCode() != 0) {
         if (ended)
             reply = exchange->reply;
+        if (!watchdog)
+            run.failure = line + ": no thread could be started to send it";
+        else if (!ended)
+            run.failure = NoAnswerContext(line, limit.count());
+        else
+            run.failure = AnsweredContext(line, reply);
         run.Box("FTP error : " + line, "Error", kBoxError);
         return -1;
     }
@@ -80,12 +91,14 @@ void GoToRoot(RunContext& run) {
         run.Box("EROOR:CD to Root", "Error", kBoxError);
 }
 
-void SendApplyCommandDetached(RunContext& run) {
+bool SendApplyCommandDetached(RunContext& run) {
     auto link = run.link;
     auto apply = win32::ThreadHandle::Start([link] {
         Exchange(link->connection.load(), "EXCM u_soft");
         return 1u;
     });
-    if (apply)
-        apply->Wait(run.services->Scaled(kApplyLimit));
+    if (!apply)
+        return false;
+    apply->Wait(run.services->Scaled(kApplyLimit));
+    return true;
 }

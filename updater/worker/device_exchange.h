@@ -12,6 +12,10 @@
 // first exchange failed, got a reply shorter than a code, or did not end in time.
 int SendDeviceCommand(RunContext& run, std::string_view word, std::string& reply);
 
+// The server's last reply to a call of the calling thread (all its lines); empty when that call got
+// none.
+std::string LastReply();
+
 // A plain FTP command, sent once on the caller's thread; the reply's length.
 int SendFtpCommand(RunContext& run, std::string_view line, std::string& reply);
 
@@ -21,5 +25,6 @@ inline constexpr int kMostCdupSteps = 32;
 void GoToRoot(RunContext& run);
 
 // "EXCM u_soft" for the firmware on a thread of its own, nothing logged or judged; waited at
-// most 10000 ms, then left to itself since the device restarts.
-void SendApplyCommandDetached(RunContext& run);
+// most 10000 ms, then left to itself since the device restarts. False when no thread could be
+// started for it: the command was never sent.
+bool SendApplyCommandDetached(RunContext& run);

@@ -56,3 +56,14 @@ std::string InstalledBuildToken(std::string_view identity) {
     }
     return {};
 }
+
+std::string AnsweredContext(std::string_view command, std::string_view reply) {
+    if (reply.empty())
+        return std::string(command) + ": no reply (connection closed, refused or timed out)";
+    return std::string(command) + ": the device answered \"" +
+           std::string(reply.substr(0, reply.find('\r'))) + "\"";
+}
+
+std::string NoAnswerContext(std::string_view command, long long waitedMs) {
+    return std::string(command) + ": no answer within " + std::to_string(waitedMs) + " ms";
+}

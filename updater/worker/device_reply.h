@@ -22,3 +22,9 @@ std::string CameraHeadCode(std::string_view reply);
 // The installed-build token: the 6 characters after the third "." of the identity text; empty when
 // the text has fewer than three dots, so that it matches no file name.
 std::string InstalledBuildToken(std::string_view identity);
+
+// The log's context line after a failed step: what the device answered to the command (its first
+// reply line), or that nothing came back.
+std::string AnsweredContext(std::string_view command, std::string_view reply);
+// The context line of a command that got no answer before the watchdog gave up on it.
+std::string NoAnswerContext(std::string_view command, long long waitedMs);

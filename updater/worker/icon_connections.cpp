@@ -16,7 +16,7 @@ constexpr auto kAfterList = 1000ms;
 
 // A new connection failed: the run ends.
 void UpdateRun::FailConnectionForIcon() {
-    run_.Log("no login at " + run_.hostAddress + " during ICON");
+    run_.Log("no connection during ICON: " + run_.failure);
     reports_.ShowRunFailed();
     reports_.EnableExit();
     CloseBothHandles(run_);
@@ -32,7 +32,7 @@ void UpdateRun::ConnectForIcon(const char* noInternetBox, bool logNoInternet) {
         FailConnectionForIcon();
     case ConnectResult::NoInternet:
         if (logNoInternet)
-            run_.Log("Ftp Connect Failure");
+            LogConnectFailure(run_);
         run_.Box(noInternetBox, "FTPERROR", kBoxError);
         run_.Terminate(1);
     case ConnectResult::Connected:
@@ -45,6 +45,7 @@ void UpdateRun::OpenCommandModeForIcon() {
         reports_.ShowConnectedReconnect();
     OpenCommandMode(run_, kBeforeCommandMode, [this](const std::string& text) {
         run_.Log(text);
+        run_.Log(run_.failure);
         run_.Box(text, "Error", kBoxError);
         run_.Terminate(1);
         return RefusalAction::Fail;
@@ -67,8 +68,10 @@ void UpdateRun::ReconnectBeforeIcon() {
 
 bool UpdateRun::ReconnectAtIcon180() {
     ClearArpCache(run_);
-    if (!CloseConnection(run_))
+    if (!CloseConnection(run_)) {
+        run_.failure = "the connection before ICON file 181 could not be closed";
         return false;
+    }
     run_.Sleep(kAfterArp);
     run_.commandModeOpen = false;
     ConnectForIcon("Impossible to update !", false);
@@ -83,8 +86,10 @@ bool UpdateRun::ReconnectAtIcon180() {
 // The new connection is unlocked like every other: a device keeps its command mode per
 // connection, and a locked one would refuse the next category's words and the closing "r_inf".
 bool UpdateRun::ReconnectAfterIcon() {
-    if (!CloseConnection(run_))
+    if (!CloseConnection(run_)) {
+        run_.failure = "the connection after the ICON list could not be closed";
         return false;
+    }
     run_.Sleep(kAfterList);
     run_.commandModeOpen = false;
     ConnectForIcon("FTP Reconnect Failure. Impossible to update !", true);

@@ -4,7 +4,6 @@
 #include "updater/worker/device_exchange.h"
 #include "updater/worker/staging.h"
 #include "updater/worker/update_run.h"
-#include "updater/worker/upload_header.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ bool UpdateRun::TransferMultiFile(const CategoryInfo& info) {
         if (i % 2 == 0)
             reports_.StepBy(1);
         reports_.ShowTransmittingFile(static_cast<int>(i));
-        if (!UploadListFile(info, list[i], staged))
+        if (UploadListFile(info, list[i], staged) != ListFile::Uploaded)
             return false;
     }
 
@@ -52,37 +51,39 @@ bool UpdateRun::TransferMultiFile(const CategoryInfo& info) {
 }
 
 // Packages, stages and uploads one file; after a failed upload the package is kept as the
-// category's failure copy. False when the list must stop.
-bool UpdateRun::UploadListFile(const CategoryInfo& info, const std::string& name,
-                               std::vector<std::string>& staged) {
-    const std::optional<std::vector<std::uint8_t>> package = Package(info, name);
+// category's failure copy.
+UpdateRun::ListFile UpdateRun::UploadListFile(const CategoryInfo& info, const std::string& name,
+                                              std::vector<std::string>& staged) {
+    const std::unique_ptr<PackageSource> package = OpenPackage(info, name);
     if (!package) {
         run_.Log(info.fileCopyError);
         SecondAttemptBox(info.fileCopyError, "Error");
-        return false;
+        return ListFile::Stop;
     }
     const std::string stagedName = LowerCaseExtension(name);
     const std::string stagedPath = StagingFolder() + "/" + stagedName;
-    if (!EnsureStagingFolder(StagingFolder()) || !WriteStagedFile(stagedPath, *package)) {
+    if (!EnsureStagingFolder(StagingFolder()) || !package->WriteTo(stagedPath)) {
+        run_.failure = stagedPath + " not written";
         run_.Log(info.fileCopyError);
-        run_.Log(stagedPath + " not written");
+        run_.Log(run_.failure);
         SecondAttemptBox(info.fileCopyError, "Error");
-        return false;
+        return ListFile::Stop;
     }
     staged.push_back(stagedPath);
     if (Upload(stagedPath, stagedName))
-        return true;
+        return ListFile::Uploaded;
 
     const std::string uploadError = info.uploadError + name;
     run_.Log(uploadError);
+    run_.Log(run_.failure);
     const std::string copy = StagingFolder() + "/" + info.fallbackFile;
-    if (!WriteStagedFile(copy, *package)) {
+    if (!package->WriteTo(copy)) {
         run_.Log(info.fallbackError);
         SecondAttemptBox(info.fallbackFileCopyError, "Error");
-    } else {
-        SecondAttemptBox(uploadError, "error");
+        return ListFile::Stop;
     }
-    return false;
+    SecondAttemptBox(uploadError, "error");
+    return ListFile::FailureCopyKept;
 }
 
 // Deletes what this attempt staged; a file that stays shows its box and changes nothing else.

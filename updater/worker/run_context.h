@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,12 @@ struct RunContext {
     std::string hostAddress;
     INTERNET_PORT ftpPort = INTERNET_DEFAULT_FTP_PORT;
     bool commandModeOpen = false;
+    // What the layer knew about the last step that failed (the device's reply, the wait that ran
+    // out), as one line for the log after the failure line; set where the step failed.
+    std::string failure;
+    // Undoes what the run set on the window for its duration; runs wherever the run ends, before
+    // the process ends too.
+    std::function<void()> atEnd;
 
     bool Log(std::string_view text) const { return log->Write(text); }
     int Box(const std::string& text, const std::string& caption, int flags) const {
@@ -34,6 +41,8 @@ struct RunContext {
 
     // Ends the process; the run stops here even where a test intercepts the exit.
     [[noreturn]] void Terminate(int exitCode) const {
+        if (atEnd)
+            atEnd();
         services->ExitProcess(exitCode);
         throw RunTerminated{exitCode};
     }

@@ -27,15 +27,22 @@ UpdateRun::UpdateRun(TVXFarsend& form, std::shared_ptr<RunServices> services)
 }
 
 void UpdateRun::Execute() {
-    Start();
-    Connect();
-    OpenUpdateCommandMode();
-    Identify();
-    ApplyCompletionSwitches();
-    CheckCameraHead();
-    SearchUpdateFolder();
-    TransferAll();
-    Close();
+    // The busy cursor of the transfer must not outlive the run, however it ends.
+    run_.atEnd = [this] { reports_.SetHourglass(false); };
+    try {
+        Start();
+        Connect();
+        OpenUpdateCommandMode();
+        Identify();
+        ApplyCompletionSwitches();
+        CheckCameraHead();
+        SearchUpdateFolder();
+        TransferAll();
+        Close();
+    } catch (const RunEnded&) {
+        run_.atEnd();
+        throw;
+    }
 }
 
 void UpdateRun::EndRun() {
@@ -59,16 +66,14 @@ void UpdateRun::Connect() {
     case ConnectResult::Connected:
         return;
     case ConnectResult::Refused:
-        run_.Log("Ftp Connect Failure");
-        run_.Log("no login at " + run_.hostAddress + " port " + std::to_string(run_.ftpPort) +
-                 " within 5000 ms");
+        LogConnectFailure(run_);
         run_.Box("FTP Connect Failure. Please restart this Application and VX-T4 .", "Error", kBoxError);
         reports_.ShowRunFailed();
         reports_.EnableExit();
         CloseBothHandles(run_);
         EndRun();
     case ConnectResult::NoInternet:
-        run_.Log("Ftp Connect Failure");
+        LogConnectFailure(run_);
         run_.Box("FTP Connect Failure. Please retry update application.", "Error", kBoxError);
         EndRun();
     }
@@ -81,6 +86,7 @@ void UpdateRun::OpenUpdateCommandMode() {
     OpenCommandMode(run_, kFirstCommandPause, [this](const std::string& text) {
         run_.Log(text);
         run_.Log("buff");
+        run_.Log(run_.failure);
         run_.Box(text, "Error", kBoxError);
         reports_.EnableControls();
         run_.Terminate(1);

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,6 +18,14 @@ std::string AddressKey(int i) {
     return "IP" + std::to_string(i + 1);
 }
 
+// An empty file where none is; true when the file is there afterwards.
+bool CreateWhenMissing(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno == EEXIST;
+    return ::close(fd) == 0;
+}
+
 } // namespace
 
 SettingsRecords::SettingsRecords(std::string iniPath, std::shared_ptr<RunServices> services,
@@ -22,7 +33,10 @@ SettingsRecords::SettingsRecords(std::string iniPath, std::shared_ptr<RunService
     : iniPath_(std::move(iniPath)), services_(std::move(services)), log_(std::move(log)) {}
 
 bool SettingsRecords::AccessCheck() {
-    if (vcl::FileSetAttr(iniPath_, 0) == 0)
+    // A folder without a settings file is a first run, not a fault: the file starts empty and
+    // every record reads its default.
+    const bool present = vcl::FileGetAttr(iniPath_) != -1 || CreateWhenMissing(iniPath_);
+    if (present && vcl::FileSetAttr(iniPath_, 0) == 0)
         return true;
     services_->MessageBox("There is no right of access to \"INI File\".", "Error", kBoxWarning);
     return false;

@@ -8,8 +8,9 @@
 
 // The worker's own records in the settings file: the five recent device addresses, whether the
 // last run completed (SWITCH/UPDATECOMP) and whether the default setting is still owed
-// (DEFSET/VER1XX). Each routine first makes the file writable; when that fails it shows the
-// access box and does nothing else (the readers then answer true).
+// (DEFSET/VER1XX). Each routine first makes the file writable, creating it empty when it is
+// missing; when that fails it shows the access box and does nothing else (the readers then
+// answer true).
 class SettingsRecords {
 public:
     SettingsRecords(std::string iniPath, std::shared_ptr<RunServices> services, std::shared_ptr<RunLog> log);

@@ -35,7 +35,7 @@ bool UpdateRun::TransferSingleFile(const CategoryInfo& info) {
     if (!EnterUploadFolder(info))
         return false;
 
-    const std::optional<std::vector<std::uint8_t>> package = Package(info, name);
+    const std::unique_ptr<PackageSource> package = OpenPackage(info, name);
     if (!package) {
         SecondAttemptBox(info.fileCopyError, "Error");
         return false;
@@ -44,8 +44,9 @@ bool UpdateRun::TransferSingleFile(const CategoryInfo& info) {
         reports_.StepOnce();
 
     const std::string staged = StagingFolder() + "/" + info.fixedStagedName;
-    if (!EnsureStagingFolder(StagingFolder()) || !WriteStagedFile(staged, *package)) {
-        run_.Log(std::string(info.fileCopyError) + " (" + staged + " not written)");
+    if (!EnsureStagingFolder(StagingFolder()) || !package->WriteTo(staged)) {
+        run_.failure = staged + " not written";
+        run_.Log(std::string(info.fileCopyError) + " (" + run_.failure + ")");
         SecondAttemptBox(info.fileCopyError, "Error");
         return false;
     }
@@ -58,6 +59,7 @@ bool UpdateRun::TransferSingleFile(const CategoryInfo& info) {
     const std::string remote = category == Category::LOGO ? info.fixedStagedName : name;
     if (!Upload(staged, remote)) {
         run_.Log(std::string(info.uploadError) + " (" + staged + " as " + remote + ")");
+        run_.Log(run_.failure);
         SecondAttemptBox(info.uploadError, "error");
         return false;
     }
@@ -69,6 +71,7 @@ bool UpdateRun::TransferSingleFile(const CategoryInfo& info) {
     reports_.StepBy(kAppliedUnits);
     bool ok = true;
     if (!vcl::DeleteFile(staged)) {
+        run_.failure = staged + " could not be deleted";
         if (category == Category::FPGA)
             run_.Log(info.deleteError);
         run_.Box(info.deleteError, "Error", kBoxError);

@@ -40,15 +40,17 @@ bool UpdateRun::TransferSip(const CategoryInfo& info) {
         reports_.ShowTransmittingFile(static_cast<int>(i));
         if (!SendSelect(kSipSelects[i], info))
             return false;
-        const std::size_t stagedBefore = staged.size();
-        if (UploadListFile(info, list[i], staged)) {
+        switch (UploadListFile(info, list[i], staged)) {
+        case ListFile::Uploaded:
             reports_.ShowApplying(Category::SIP, static_cast<int>(i));
             if (!ApplyWithUsoft(info))
                 return false;
-        } else if (staged.size() == stagedBefore) {
-            return false; // nothing staged: the package or its staged file could not be made
-        } else {
-            ok = false; // the upload failed; its failure copy is kept and the list goes on
+            break;
+        case ListFile::FailureCopyKept:
+            ok = false; // the list goes on to the other file
+            break;
+        case ListFile::Stop:
+            return false;
         }
         reports_.StepBy(kPerFileUnits);
     }

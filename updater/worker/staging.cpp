@@ -1,48 +1,77 @@
 #include "updater/worker/staging.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
-std::optional<std::vector<std::uint8_t>> LoadUpdateFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    std::optional<std::vector<std::uint8_t>> content;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        if (got == bytes.size())
-            content = std::move(bytes);
-    }
-    ::close(fd);
-    return content;
-}
+namespace {
 
-bool WriteStagedFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    std::size_t put = 0;
-    while (put < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+// Large enough that the system calls cost little next to the copying; small next to a firmware.
+constexpr std::size_t kCopyBuffer = 256 * 1024;
+
+bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t n = ::write(fd, bytes, count);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            break;
-        put += static_cast<std::size_t>(n);
+            return false;
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
     }
-    return ::close(fd) == 0 && put == bytes.size();
+    return true;
+}
+
+} // namespace
+
+PackageSource::PackageSource(const std::string& path, std::string_view headerName, std::uint32_t typeCode)
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        refused_ = Refusal::Unreadable;
+        return;
+    }
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    // The device never gets a header without data.
+    if (size_ == 0)
+        refused_ = Refusal::Empty;
+    else if (size_ > std::numeric_limits<std::uint32_t>::max())
+        refused_ = Refusal::TooLarge;
+    else
+        header_ = BuildUploadHeader(headerName, static_cast<std::uint32_t>(size_), typeCode);
+}
+
+PackageSource::~PackageSource() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool PackageSource::WriteTo(const std::string& path) const {
+    if (refused_ != Refusal::None)
+        return false;
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0)
+        return false;
+    bool ok = WriteAll(out, header_.data(), header_.size());
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBuffer, size_)));
+    // Read by offset: a second package of the same file starts from its first byte again.
+    std::uint64_t done = 0;
+    while (ok && done < size_) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size_ - done));
+        const ssize_t n = ::pread(fd_, buffer.data(), want, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A file that changed size since it was opened still gives exactly the length in its
+        // header, or no package.
+        ok = n > 0 && WriteAll(out, buffer.data(), static_cast<std::size_t>(n));
+        done += n > 0 ? static_cast<std::uint64_t>(n) : 0;
+    }
+    return ::close(out) == 0 && ok;
 }
 
 bool EnsureStagingFolder(const std::string& folder) {

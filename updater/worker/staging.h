@@ -1,19 +1,40 @@
 #pragma once
 
+#include "updater/worker/upload_header.h"
+
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
-// Reading update files and writing staged packages. Paths are absolute: the run never moves the
-// process's current folder, so nothing depends on where a failed step left it.
+// Packaging update files into staged files. Paths are absolute: the run never moves the process's
+// current folder, so nothing depends on where a failed step left it.
 
-// The whole file; nullopt when it cannot be opened or read whole, or is empty (an empty update
-// file is refused like an unreadable one: the device never gets a header without data).
-std::optional<std::vector<std::uint8_t>> LoadUpdateFile(const std::string& path);
+// An update file opened for packaging. Its package (the header, then the file's bytes unchanged)
+// goes to a staged file through a buffer of fixed size, so memory does not grow with the file.
+class PackageSource {
+public:
+    // Why a file cannot be packaged.
+    enum class Refusal { None, Unreadable, Empty, TooLarge };
 
-// Creates or truncates the file and writes the bytes; false when it cannot be created or written.
-bool WriteStagedFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+    // Opens the update file; refused() says why it cannot be packaged.
+    PackageSource(const std::string& path, std::string_view headerName, std::uint32_t typeCode);
+    ~PackageSource();
+    PackageSource(const PackageSource&) = delete;
+    PackageSource& operator=(const PackageSource&) = delete;
+
+    Refusal refused() const { return refused_; }
+
+    // Creates or truncates the file and writes the whole package into it; false when it cannot be
+    // created or written whole. May be called again for another file.
+    bool WriteTo(const std::string& path) const;
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    UploadHeader header_{};
+    Refusal refused_ = Refusal::None;
+};
 
 // The staging folder inside the update folder, created when missing; false when it cannot be.
 bool EnsureStagingFolder(const std::string& folder);

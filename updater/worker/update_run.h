@@ -5,6 +5,7 @@
 #include "updater/worker/progress_reports.h"
 #include "updater/worker/run_context.h"
 #include "updater/worker/settings_records.h"
+#include "updater/worker/staging.h"
 
 #include <array>
 #include <memory>
@@ -56,11 +57,16 @@ private:
     bool ApplyWithUsoft(const CategoryInfo& info);
     // "-----END Upload-----", back to the root, the applying text and "u_soft".
     bool ApplyUploads(const CategoryInfo& info);
-    std::optional<std::vector<std::uint8_t>> Package(const CategoryInfo& info, const std::string& name);
+    // The found file opened for packaging; null after logging why it cannot be packaged.
+    std::unique_ptr<PackageSource> OpenPackage(const CategoryInfo& info, const std::string& name);
     // single_file_transfer.cpp, multi_file_transfer.cpp, sip_transfer.cpp
     bool TransferSingleFile(const CategoryInfo& info);
     bool TransferMultiFile(const CategoryInfo& info);
-    bool UploadListFile(const CategoryInfo& info, const std::string& name, std::vector<std::string>& staged);
+    // Uploaded; or the upload failed and its package was kept as the failure copy; or the list
+    // must stop (no package, no staged file, or no failure copy).
+    enum class ListFile { Uploaded, FailureCopyKept, Stop };
+    ListFile UploadListFile(const CategoryInfo& info, const std::string& name,
+                            std::vector<std::string>& staged);
     void DeleteStagedFiles(const CategoryInfo& info, const std::vector<std::string>& staged);
     bool TransferSip(const CategoryInfo& info);
 

@@ -28,16 +28,6 @@ UploadHeader BuildUploadHeader(std::string_view name, std::uint32_t length, std:
     return header;
 }
 
-std::vector<std::uint8_t> BuildPackage(std::string_view name, const std::vector<std::uint8_t>& content,
-                                       std::uint32_t code) {
-    const UploadHeader header = BuildUploadHeader(name, static_cast<std::uint32_t>(content.size()), code);
-    std::vector<std::uint8_t> package;
-    package.reserve(header.size() + content.size());
-    package.insert(package.end(), header.begin(), header.end());
-    package.insert(package.end(), content.begin(), content.end());
-    return package;
-}
-
 std::string LowerCaseExtension(std::string name) {
     const std::size_t from = name.size() > 3 ? name.size() - 3 : 0;
     for (std::size_t i = from; i < name.size(); ++i) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // The 32-byte little-endian header in front of every uploaded update file except the firmware.
 inline constexpr std::size_t kUploadHeaderSize = 32;
@@ -13,10 +12,6 @@ using UploadHeader = std::array<std::uint8_t, kUploadHeaderSize>;
 // Name field: a name of up to 12 characters whole, a longer one as its first 8 and last 4
 // characters, NUL-padded to 16; then the length, the category code and two zero words.
 UploadHeader BuildUploadHeader(std::string_view name, std::uint32_t length, std::uint32_t code);
-
-// The header followed by the file's bytes unchanged.
-std::vector<std::uint8_t> BuildPackage(std::string_view name, const std::vector<std::uint8_t>& content,
-                                       std::uint32_t code);
 
 // The staged and remote name of a multi-file category's file: its last three characters in lower
 // case (INDEX.HTM becomes INDEX.htm).

@@ -30,6 +30,25 @@ TEST(FileSearch, MatchesWithoutRegardToCaseAndReturnsNamesInCaseFreeOrder) {
     EXPECT_TRUE(FindAll((dir / "none" / "*").string(), vcl::faAnyFile).empty());
 }
 
+TEST(FileSearch, OrdersNamesAsUpperCaseLikeAnNtfsFolder) {
+    struct Case {
+        std::vector<const char*> names;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {{"K_FPGA.bin", "KFPGA.bin"}, {"KFPGA.bin", "K_FPGA.bin"}},
+        {{"a[1.bin", "a^1.bin", "aZ.bin", "a`1.bin", "a.bin"},
+         {"a.bin", "aZ.bin", "a[1.bin", "a^1.bin", "a`1.bin"}},
+        {{"\x82\xa0.bin", "z.bin"}, {"z.bin", "\x82\xa0.bin"}},
+    };
+    for (const Case& c : cases) {
+        vxtest::ScratchDir dir;
+        for (const char* name : c.names)
+            vxtest::WriteFile(dir / name, "x");
+        EXPECT_EQ(FindAll((dir / "*.bin").string(), vcl::faAnyFile), c.order) << c.names.front();
+    }
+}
+
 TEST(FileSearch, GivesSizes) {
     vxtest::ScratchDir dir;
     vxtest::WriteFile(dir / "f.bin", std::string(345678, 'x'));

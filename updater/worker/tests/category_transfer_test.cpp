@@ -1,5 +1,6 @@
 // Categories 2 to 13 against vxdevice with faults: retries, stopped lists, failure copies,
 // SIP's and LOGO's particulars, and what the device applied.
+#include "platform/vcl/timer.h"
 #include "updater/shell/vx_farsend.h"
 #include "updater/worker/tests/worker_run_fixture.h"
 #include "updater/worker/upload_header.h"
@@ -14,6 +15,7 @@ namespace {
 using testing::Contains;
 using testing::ElementsAre;
 using testing::Not;
+using testing::StartsWith;
 using workertest::WorkerRun;
 
 const std::string kUpgradeEnded = "The upgrade ended.\n\nPlease reactivate the VX-Series.";
@@ -159,6 +161,38 @@ TEST_F(CategoryTransfer, SipSendsAtMostTwoFilesEachSelectedAndApplied) {
     }
 }
 
+// After a failed upload SIP goes on to its other file only when the failure copy was written.
+TEST_F(CategoryTransfer, SipGoesOnAfterAFailedUploadOnlyWithItsFailureCopy) {
+    struct Case {
+        const char* name;
+        bool copyWritable;
+        bool secondFileInFirstAttempt;
+    };
+    const Case cases[] = {{"failure copy written", true, true}, {"failure copy not written", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeepUpdateFiles({"SIPDT1.bmp", "SIPDT2.bmp"});
+        // A folder in the failure copy's place cannot be written as a file.
+        const auto copy = folder_ / "UPDATEFILES" / "Temp" / "Uploadfailedscene.bin";
+        std::filesystem::remove(copy);
+        if (!c.copyWritable)
+            std::filesystem::create_directories(copy);
+        StartDevice({.faults = {"fail-stor=1"}});
+        RunUpdate();
+        EXPECT_THAT(BoxTexts(), ElementsAre(kUpgradeEnded));
+        EXPECT_EQ(LogHas("SIP : Failed in the Failedfile copy."), !c.copyWritable);
+
+        const std::vector<std::string> lines = device_->commandLines();
+        const auto failed = std::find(lines.begin(), lines.end(), "STOR SIPDT1.bmp");
+        ASSERT_NE(failed, lines.end());
+        const auto reconnect = std::find(failed, lines.end(), "EXCM g_lqlxj");
+        EXPECT_EQ(std::find(failed, reconnect, "EXCM k_sp2") != reconnect, c.secondFileInFirstAttempt);
+        EXPECT_THAT(Applied("SIP"), Contains("SIPDT2.bmp"));
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(CategoryTransfer, RefusedUploadFolderInSipEndsTheRunWithTheWindowUsable) {
     KeepUpdateFiles({"SIPDT1.bmp"});
     StartDevice({.faults = {"refuse-cwd-updatebx"}});
@@ -168,6 +202,130 @@ TEST_F(CategoryTransfer, RefusedUploadFolderInSipEndsTheRunWithTheWindowUsable) 
     EXPECT_EQ(Count("EXCM g_lqlxj"), 2) << "no reconnection";
     EXPECT_TRUE(form_->UPDATE.Enabled() && form_->EXIT.Enabled() && form_->IPHost.Enabled());
     EXPECT_EQ(statusTexts_.back(), "Update Failed");
+}
+
+// The hourglass of the transfer is set application-wide; an end that leaves it set leaves a busy
+// cursor over the idle window.
+TEST_F(CategoryTransfer, EveryEndOfTheRunGivesTheNormalCursorBack) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        std::vector<std::string> faults;
+        const char* stopDeviceAt; // status text at which the device goes away, or null
+        const char* lastBox;
+    };
+    const Case cases[] = {
+        {"failed reconnection",
+         {"KFPGA_V2.BIN"},
+         {"fail-stor=1"},
+         "UpdateMiss!! Now we reconnect and retry it.",
+         "FTP error : The connection was cut."},
+        {"refused SIP folder", {"SIPDT1.bmp"}, {"refuse-cwd-updatebx"}, nullptr, "SIP:\"CWD\" error"},
+        {"ICON connection failure",
+         {"ICON001.bmp"},
+         {},
+         "Now Searching UpDate Files",
+         "FTP Connect error. Please reactive \"VX-T4\", and executie this Update program again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeepUpdateFiles(c.files);
+        if (c.files.front() == "ICON001.bmp")
+            AddUpdateFile("ICON001.bmp", "icon");
+        StartDevice({.faults = c.faults});
+        const std::string stopAt = c.stopDeviceAt ? c.stopDeviceAt : "";
+        onStatus_ = [&](const std::string& text) {
+            if (text == stopAt)
+                device_.reset();
+        };
+        RunUpdate();
+        EXPECT_FALSE(exitCode());
+        EXPECT_TRUE(runEnded_);
+        ASSERT_FALSE(Boxes().empty());
+        EXPECT_EQ(Boxes().back().Text, c.lastBox);
+        EXPECT_EQ(vcl::Screen.Cursor(), vcl::crDefault);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(CategoryTransfer, FirstFpgaMatchIsTheFirstInFolderOrder) {
+    KeepUpdateFiles({});
+    AddUpdateFile("K_FPGA.bin", "underscore");
+    AddUpdateFile("KFPGA.bin", "plain");
+    StartDevice();
+    RunUpdate();
+    EXPECT_THAT(BoxTexts(), ElementsAre(kUpgradeEnded));
+    EXPECT_THAT(Applied("FPGA"), ElementsAre("KFPGA.bin"));
+}
+
+// Each failure line of the log is followed by one line with what the layer knew: the device's
+// reply, or the wait that ran out (scaled, as it really ran).
+TEST_F(CategoryTransfer, FailureLinesAreFollowedByWhatWentWrong) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        std::vector<std::string> faults;
+        const char* stopDeviceAt;
+        const char* failureLine;
+        const char* context; // its beginning; the rest is the device's own text
+    };
+    const Case cases[] = {
+        {"login refused",
+         {},
+         {"refuse-connections=1"},
+         nullptr,
+         "Ftp Connect Failure",
+         "login at 127.0.0.1 port PORT: the device answered \"421"},
+        {"upload folder refused",
+         {"KFPGA_V2.BIN"},
+         {"refuse-cwd-updatebx"},
+         nullptr,
+         "Impossible to update FPGA",
+         "CWD UpdateBx: the device answered \"550"},
+        {"upload failed",
+         {"INDEX.HTM", "title.gif"},
+         {"fail-stor=2"},
+         nullptr,
+         "Upload Failure : WEB1File to RemoteHost  title.gif",
+         "STOR title.gif: the device answered \"451"},
+        {"u_soft unanswered",
+         {"KFPGA_V2.BIN"},
+         {"silent=u_soft"},
+         nullptr,
+         "Impossible to update FPGA",
+         "EXCM u_soft: no answer within 1000 ms"},
+        {"reconnection failed",
+         {"KFPGA_V2.BIN"},
+         {"fail-stor=1"},
+         "UpdateMiss!! Now we reconnect and retry it.",
+         "Ftp Connect Failure",
+         "login at 127.0.0.1 port PORT: no reply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeepUpdateFiles(c.files);
+        StartDevice({.faults = c.faults});
+        std::string context = c.context;
+        if (const auto at = context.find("PORT"); at != std::string::npos)
+            context.replace(at, 4, std::to_string(device_->ftpPort()));
+        const std::string stopAt = c.stopDeviceAt ? c.stopDeviceAt : "";
+        onStatus_ = [&](const std::string& text) {
+            if (text == stopAt)
+                device_.reset();
+        };
+        RunUpdate();
+        const std::vector<std::string> log = LogLines();
+        auto at = std::find(log.begin(), log.end(), c.failureLine);
+        ASSERT_NE(at, log.end());
+        // The failure line's own blank line (after an Impossible line) stays where it was.
+        while (++at != log.end() && at->empty()) {
+        }
+        ASSERT_NE(at, log.end());
+        EXPECT_THAT(*at, StartsWith(context));
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(CategoryTransfer, LogoGoesUpAsLogoBmpWhateverItsCase) {

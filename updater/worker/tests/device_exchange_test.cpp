@@ -223,7 +223,8 @@ TEST_F(DeviceExchange, ReconnectWithoutArpClearingFails) {
     Connect([](const std::string&) -> std::optional<std::string> { return std::nullopt; });
     services_->arpStarts = false;
     EXPECT_FALSE(ReconnectDevice(run_));
-    EXPECT_THAT(LogLines(), ElementsAre("Try FTP reconnect!", "ARP Clear failed."));
+    EXPECT_THAT(LogLines(), ElementsAre("Try FTP reconnect!", "ARP Clear failed.",
+                                        "arp -d " + run_.hostAddress + " could not be started"));
     EXPECT_THAT(services_->boxes(), ElementsAre(Box{"ARP cache clear : failed.", "error", kBoxError}));
 }
 

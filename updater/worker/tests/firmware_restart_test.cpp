@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <cstdio>
 #include <gmock/gmock.h>
+#include <pthread.h>
 
 namespace {
 
@@ -59,6 +60,49 @@ TEST_F(FirmwareRestart, DeviceBackWithAnotherVersionEndsTheProcess) {
     EXPECT_EQ(exitCode(), 1u);
     EXPECT_EQ(BoxTexts().back(), "CPU Update Failed! Please Retry This Application.");
     EXPECT_EQ(statusTexts_.back(), "Update Failed");
+}
+
+// Threads started without attributes get the process's default stack size; one larger than the
+// address space makes every such start fail, as under exhausted resources.
+class NoNewThreads {
+public:
+    NoNewThreads() {
+        pthread_getattr_default_np(&saved_);
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        pthread_attr_setstacksize(&huge, std::size_t{1} << 50);
+        pthread_setattr_default_np(&huge);
+        pthread_attr_destroy(&huge);
+    }
+    ~NoNewThreads() {
+        pthread_setattr_default_np(&saved_);
+        pthread_attr_destroy(&saved_);
+    }
+
+private:
+    pthread_attr_t saved_;
+};
+
+TEST_F(FirmwareRestart, ApplyCommandThatCannotBeSentEndsTheProcessWithoutCountingDown) {
+    KeepUpdateFiles({"VXT4_B41001.cpu"});
+    StartDevice({.restartSeconds = 0.02});
+    std::unique_ptr<NoNewThreads> noThreads;
+    onStatus_ = [&](const std::string& text) {
+        if (text == "Now CPU Updating...")
+            noThreads = std::make_unique<NoNewThreads>();
+    };
+    RunUpdate();
+    noThreads.reset();
+    EXPECT_EQ(exitCode(), 1u);
+    EXPECT_EQ(BoxTexts().back(), "DisConnect/Connect Failed");
+    EXPECT_EQ(CountdownTexts(), 0);
+    EXPECT_TRUE(form_->UPDATE.Enabled() && form_->EXIT.Enabled());
+    const std::vector<std::string> log = LogLines();
+    const auto failed = std::find(log.begin(), log.end(), "DisConnect/Connect Failed!!");
+    ASSERT_NE(failed, log.end());
+    ASSERT_NE(failed + 1, log.end());
+    EXPECT_EQ(*(failed + 1), "EXCM u_soft for VXT4_B41001.cpu: no thread could be started to send it");
+    EXPECT_EQ(Count("EXCM u_soft"), 0);
 }
 
 TEST_F(FirmwareRestart, NoLoginAfterTheRestartIsFollowedByAReconnection) {
@@ -143,6 +187,29 @@ TEST_F(FirmwareRestart, BatchModeRunsTheWholeUpdateAndEndsWithExitCode0) {
     EXPECT_EQ(code, 0);
     for (const char* category : {"CPU", "FPGA", "WEB0", "ICON", "SIP", "FONT"})
         EXPECT_FALSE(Applied(category).empty()) << category;
+}
+
+// A folder as the operator makes it for a real device: no settings file. The first run asks
+// nothing, owes no default setting, and its 410 migration converts the flash data.
+TEST_F(FirmwareRestart, FirstBatchRunWithoutASettingsFileMigratesTo410WithoutQuestions) {
+    for (const char* answer : {"--no", "--yes"}) {
+        SCOPED_TRACE(answer);
+        StartDevice({.restartSeconds = 0.02});
+        std::filesystem::remove(folder_ / "VXFarsend.ini");
+        const std::string command = "exec '" + vxtest::BuiltProgram("VXFarsend") +
+                                    "' --batch 127.0.0.1 --ftp-port " + std::to_string(device_->ftpPort()) +
+                                    " --time-scale 0.001 " + answer + " 2>stderr.txt";
+        EXPECT_EQ(vxtest::RunAndWait({"/bin/sh", "-c", command}), 0);
+        const std::string output = vxtest::ReadFile(folder_ / "stderr.txt");
+        EXPECT_EQ(output.find("INI File"), std::string::npos) << output;
+        EXPECT_EQ(output.find("Did you retry"), std::string::npos) << output;
+        EXPECT_EQ(Count("EXCM w_V410UP"), 2);
+        EXPECT_EQ(Count("EXCM w_stupall"), 0);
+        EXPECT_EQ(Setting("SWITCH", "UPDATECOMP"), "TRUE");
+        EXPECT_EQ(Setting("STARTUP", "IP1"), "127.0.0.1");
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace

@@ -87,15 +87,38 @@ TEST_F(Records, WritesAreReadBack) {
     EXPECT_EQ(vcl::TIniFile(Ini()).ReadString("SWITCH", "UPDATECOMP", ""), "FALSE");
 }
 
-TEST_F(Records, WithoutTheFileEveryRoutineShowsTheAccessBoxAndReadersAnswerTrue) {
-    SettingsRecords records = Make();
-    records.RememberDeviceAddress("A");
-    records.WriteUpdateComplete("FALSE");
-    EXPECT_TRUE(records.ReadUpdateComplete());
-    EXPECT_TRUE(records.ReadDefaultSetPending());
+TEST_F(Records, AMissingFileIsCreatedAndAnUncreatableOneShowsTheAccessBox) {
+    struct Case {
+        const char* name;
+        std::filesystem::path ini;
+        bool created;
+    };
+    const Case cases[] = {
+        {"missing", scratch_ / "VXFarsend.ini", true},
+        {"in a missing folder", scratch_ / "gone" / "VXFarsend.ini", false},
+    };
     const Box access{"There is no right of access to \"INI File\".", "Error", kBoxWarning};
-    EXPECT_THAT(services_->boxes(), ElementsAre(access, access, access, access));
-    EXPECT_FALSE(std::filesystem::exists(Ini()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto services = std::make_shared<workertest::RecordingServices>();
+        SettingsRecords records(c.ini.string(), services,
+                                std::make_shared<RunLog>(scratch_.path().string(), services));
+        const bool complete = records.ReadUpdateComplete();
+        const bool pending = records.ReadDefaultSetPending();
+        records.RememberDeviceAddress("10.0.0.9");
+        EXPECT_EQ(std::filesystem::exists(c.ini), c.created);
+        if (c.created) {
+            // A first run: the defaults, nothing owed, nothing reported.
+            EXPECT_TRUE(complete);
+            EXPECT_FALSE(pending);
+            EXPECT_TRUE(services->boxes().empty());
+            EXPECT_EQ(vcl::TIniFile(c.ini.string()).ReadString("STARTUP", "IP1", "?"), "10.0.0.9");
+        } else {
+            EXPECT_TRUE(complete);
+            EXPECT_TRUE(pending);
+            EXPECT_THAT(services->boxes(), ElementsAre(access, access, access));
+        }
+    }
 }
 
 } // namespace

@@ -55,8 +55,9 @@ TEST_F(UpdateSearch, FindsEachCategoryWithItsPatternOrderAndWeight) {
     EXPECT_EQ(files(Category::CPU), Names{"v410.cpu"});
     EXPECT_EQ(weight(Category::CPU), 100 * 5 / 2 + 262);
     EXPECT_EQ(files(Category::FPGA), Names{"KFPGA_V2.BIN"});
-    // A lower-case "r" is not the excluded prefix: rsz.bin would be FPGA if it came first.
-    EXPECT_EQ(files(Category::RESIZE), Names{"R_FPGA.bin"});
+    // A lower-case "r" is not the excluded prefix: rsz.bin would be FPGA if it came first. Names
+    // compare upper-cased, so RSZ.BIN comes before R_FPGA.BIN and is the first RESIZE match.
+    EXPECT_EQ(files(Category::RESIZE), Names{"rsz.bin"});
     EXPECT_EQ(files(Category::WEB0),
               (Names{"oem_a.htm", "oem_c.gif", "oem_b.jpg"})); // pattern order, unsorted
     EXPECT_EQ(weight(Category::WEB0), 3 / 2 + 30);

@@ -40,15 +40,6 @@ TEST(BuildUploadHeader, WritesLengthAndCodeLittleEndian) {
         EXPECT_EQ(header[i], 0) << i;
 }
 
-TEST(BuildPackage, IsTheHeaderFollowedByTheBytesUnchanged) {
-    const std::vector<std::uint8_t> content(1000, 0xAB);
-    const std::vector<std::uint8_t> package = BuildPackage("oem_top_page.htm", content, 4);
-    ASSERT_EQ(package.size(), 1032u);
-    const UploadHeader header = BuildUploadHeader("oem_top_page.htm", 1000, 4);
-    EXPECT_TRUE(std::equal(header.begin(), header.end(), package.begin()));
-    EXPECT_TRUE(std::equal(content.begin(), content.end(), package.begin() + 32));
-}
-
 TEST(LowerCaseExtension, LowersTheLastThreeCharacters) {
     struct Case {
         std::string name, staged;
