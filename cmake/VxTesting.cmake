@@ -1,13 +1,17 @@
-# vx_add_test(NAME name LABELS label... SOURCES file... LIBS lib...)
-# One GoogleTest program; each of its cases becomes a ctest test carrying the labels. Its main()
-# (tests/support/test_main.cpp) sets QT_QPA_PLATFORM=offscreen, VX_BIN_DIR and VX_SOURCE_DIR.
+# vx_add_test(NAME name LABELS label... SOURCES file... LIBS lib... [TIMEOUT seconds])
+# One GoogleTest program; each of its cases becomes a ctest test carrying the labels, ended after
+# TIMEOUT seconds (300 unless given). Its main() (tests/support/test_main.cpp) sets
+# QT_QPA_PLATFORM=offscreen, VX_BIN_DIR and VX_SOURCE_DIR.
 function(vx_add_test)
-  cmake_parse_arguments(T "" "NAME" "LABELS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES} $<TARGET_OBJECTS:vx_test_main>)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # vx_add_fuzzer(NAME name SOURCES file... LIBS lib... [RUNS n])
