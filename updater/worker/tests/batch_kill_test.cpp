@@ -75,7 +75,9 @@ protected:
 };
 
 TEST_F(BatchKill, AKilledRunLeavesEveryKeyAndTheNextRunCompletes) {
-    // The first run shows how long a whole run takes here; the kills fall anywhere within it.
+    // The second run shows how long a run takes here once the firmware is in place; the kills fall
+    // anywhere within that.
+    ASSERT_EQ(StartRun()->Wait(120s), 0) << vxtest::ReadFile(folder_ / "stderr.txt");
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(StartRun()->Wait(120s), 0) << vxtest::ReadFile(folder_ / "stderr.txt");
     const auto wholeRun =
