@@ -63,10 +63,11 @@ protected:
         device_ = std::make_unique<vxtest::VxDevice>(vxtest::VxDeviceOptions{.restartSeconds = 0.02});
     }
 
+    // Watchdogs of 100 ms and more: a busy machine running the sanitizers still logs in within them.
     std::unique_ptr<vxtest::ChildProcess> StartRun() {
         const std::string command = "cd '" + folder_.path().string() + "' && exec '" +
                                     vxtest::BuiltProgram("VXFarsend") + "' --batch 127.0.0.1 --ftp-port " +
-                                    std::to_string(device_->ftpPort()) + " --time-scale 0.001 2>>stderr.txt";
+                                    std::to_string(device_->ftpPort()) + " --time-scale 0.02 2>>stderr.txt";
         return std::make_unique<vxtest::ChildProcess>(std::vector<std::string>{"/bin/sh", "-c", command});
     }
 

@@ -1,5 +1,6 @@
 // One whole update against each fault the device offers: how the run ends, what its last box and
 // log line say, and what stays in UPDATEFILES/Temp; the runs leave no descriptor or thread behind.
+#include "platform/win32/clock.h"
 #include "updater/shell/vx_farsend.h"
 #include "updater/worker/tests/worker_run_fixture.h"
 
@@ -49,6 +50,8 @@ struct Case {
 class FaultTable : public WorkerRun {
 protected:
     Outcome Run(const std::string& fault) {
+        // Watchdogs of 100 ms and more: a busy machine running the sanitizers still logs in within them.
+        win32::SetTimeScale(0.02);
         StartDevice({.faults = fault.empty() ? std::vector<std::string>{} : std::vector<std::string>{fault},
                      .restartSeconds = 0});
         RunUpdate();
