@@ -27,6 +27,13 @@ struct Resources {
     friend bool operator==(const Resources&, const Resources&) = default;
 };
 
+// What the process holds before the runs. A runtime that starts a helper thread along with the
+// first thread (ThreadSanitizer does) has it started before the count.
+Resources BeforeTheRuns() {
+    std::thread([] {}).join();
+    return Resources();
+}
+
 void PrintTo(const Resources& resources, std::ostream* out) {
     *out << resources.descriptors << " descriptors, " << resources.threads << " threads";
 }
@@ -157,7 +164,7 @@ TEST_F(FaultTable, EveryDeviceFaultEndsTheRunAsItShould) {
         {"refuse-connections=1", 2, kRefusedConnection, "no login at 127.0.0.1 port", {"-"}},
         {"refuse-connections=3", 2, kRefusedConnection, "no login at 127.0.0.1 port", {"-"}},
     };
-    const Resources before;
+    const Resources before = BeforeTheRuns();
     for (const Case& c : cases) {
         Check(c, Run(c.fault));
         Next();
@@ -176,7 +183,7 @@ const std::map<std::string, std::string> kFallBackFiles = {
 };
 
 TEST_F(FaultTable, AConnectionCutInAnyUploadIsRetriedOnce) {
-    const Resources before;
+    const Resources before = BeforeTheRuns();
     // A clean run gives the uploads in order, each with the word that selected its category.
     Run("");
     std::vector<std::string> selectedFor;
