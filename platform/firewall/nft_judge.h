@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/firewall/judgement.h"
+
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QString>
@@ -8,7 +10,7 @@
 
 namespace firewall::nft {
 
-enum class Judgement { Admits, Blocks, CannotTell };
+using firewall::Judgement;
 
 // A base chain on the input hook, as nft names it in commands.
 struct InputChain {

@@ -131,6 +131,10 @@ std::optional<std::vector<std::uint8_t>> UpdateRun::Package(const CategoryInfo& 
 }
 
 bool UpdateRun::Upload(const std::string& localPath, const std::string& remoteName) {
-    return FtpPutFileA(run_.link->connection.load(), localPath.c_str(), remoteName.c_str(),
-                       FTP_TRANSFER_TYPE_BINARY, 0) != FALSE;
+    const bool sent = FtpPutFileA(run_.link->connection.load(), localPath.c_str(), remoteName.c_str(),
+                                  FTP_TRANSFER_TYPE_BINARY, 0) != FALSE;
+    if (!sent && vx::wininet::DataConnectionNeverArrived())
+        run_.log->FollowNextLineWith(
+            "the device could not connect back; a host firewall may be blocking it (Help)");
+    return sent;
 }

@@ -11,9 +11,20 @@ constexpr std::size_t kLongestLine = 2045;
 RunLog::RunLog(std::string runDirectory, std::shared_ptr<RunServices> services)
     : path_(std::move(runDirectory) + "/VXFarsend.log"), services_(std::move(services)) {}
 
+void RunLog::FollowNextLineWith(std::string context) {
+    std::lock_guard lock(contextMutex_);
+    context_ = std::move(context);
+}
+
 bool RunLog::Write(std::string_view text) {
     std::string line(text.substr(0, kLongestLine));
     line += "\r\n";
+    {
+        std::lock_guard lock(contextMutex_);
+        if (!context_.empty())
+            line += context_ + "\r\n";
+        context_.clear();
+    }
     if (Append(line) || Append(line))
         return true;
     services_->MessageBox("Logfile : The file doesn't open it.", "error", kBoxError);

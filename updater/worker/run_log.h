@@ -3,6 +3,7 @@
 #include "updater/worker/run_services.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ public:
     // returns false. A text longer than a line holds (2045 characters) is cut to that length.
     bool Write(std::string_view text);
 
+    // A line that explains the failure about to be logged: written right after the next line.
+    void FollowNextLineWith(std::string context);
+
     const std::string& path() const { return path_; }
 
 private:
@@ -23,4 +27,6 @@ private:
 
     std::string path_;
     std::shared_ptr<RunServices> services_;
+    std::mutex contextMutex_;
+    std::string context_;
 };

@@ -41,7 +41,12 @@ struct FakeProfile : firewall::INetFwProfile {
 
 struct FakeFirewall : firewall::INetFwMgr {
     std::shared_ptr<FakeProfile> profile = std::make_shared<FakeProfile>();
-    firewall::Profile CurrentProfile() override { return profile; }
+    std::string lastAddress;
+    bool Present() override { return false; }
+    firewall::Profile CurrentProfile(const std::string& deviceAddress) override {
+        lastAddress = deviceAddress;
+        return profile;
+    }
 };
 
 // The program's folder as a scratch folder that is the current folder, boxes recorded, waits
