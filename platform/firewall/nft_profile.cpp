@@ -22,7 +22,7 @@ std::optional<QHostAddress> Ipv4(const std::string& text) {
 std::string Explain(const std::string& step, const CommandResult& result) {
     std::string text = step + ": " + result.Complaint();
     if (result.err.find("Operation not permitted") != std::string::npos)
-        text += " (nft needs CAP_NET_ADMIN: run as root or grant the capability)";
+        text += " (nft needs CAP_NET_ADMIN: run as root)";
     return text;
 }
 
