@@ -131,7 +131,10 @@ private:
             Doubt("jumps nested deeper than " + QString::number(kMaxJumpDepth));
             return Outcome::Unknown;
         }
-        const std::vector<QJsonObject>& rules = chains_[chain].rules;
+        const auto found = chains_.find(chain);
+        if (found == chains_.end())
+            return Outcome::FallThrough;
+        const std::vector<QJsonObject>& rules = found->second.rules;
         if (from >= rules.size())
             return Outcome::FallThrough;
         const QJsonArray expr = rules[from].value("expr").toArray();
@@ -169,7 +172,7 @@ private:
                 return Follow(chain, from + 1, depth);
             }
             if (statement.contains("queue")) {
-                Doubt(Describe(chain, chains_[chain].rules[from]));
+                Doubt(Describe(chain, chains_.at(chain).rules[from]));
                 return Outcome::Unknown;
             }
         }

@@ -1,6 +1,7 @@
 #include "platform/firewall/firewalld_profile.h"
 #include "platform/firewall/host_manager.h"
 #include "platform/firewall/tests/private_bus.h"
+#include "tests/support/netns.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -15,8 +16,11 @@ namespace {
 class FirewalldProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!bus.error().empty())
-            GTEST_SKIP() << "no private bus: " << bus.error();
+        if (bus.error().empty())
+            return;
+        if (vxtest::RunningInCi())
+            FAIL() << "no private bus: " << bus.error();
+        GTEST_SKIP() << "no private bus: " << bus.error();
     }
 
     static QCoreApplication& App() {
