@@ -17,8 +17,9 @@ struct CommandResult {
     std::string Complaint() const;
 };
 
-// Runs a program from an argument vector (argv[0] searched on PATH, then in sbin), without a shell, and waits
-// for it. The firewall tools answer at once; a tool that hangs is killed after 30 s.
+// Runs a program from an argument vector (argv[0] searched on PATH, then in sbin), without a
+// shell, its standard input on /dev/null, and waits for it. The firewall tools answer at once; a
+// tool that hangs is killed after 30 s.
 CommandResult RunCommand(const std::vector<std::string>& argv);
 
 // Whether RunCommand would find the program.
