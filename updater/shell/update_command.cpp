@@ -4,6 +4,7 @@
 #include "updater/shell/host_network.h"
 #include "updater/shell/operation_log.h"
 #include "updater/shell/vx_farsend.h"
+#include "updater/worker/progress_units.h"
 #include "updater/worker/update_files.h"
 
 #include <ctime>
@@ -35,9 +36,9 @@ void TVXFarsend::UPDATEClick() {
     ProgressBar.SetPosition(0);
     ProgressBar.SetMax(1);
     if (DefaultSettingRequested)
-        ProgressBar.SetMax(ProgressBar.Max() + 30);
+        ProgressBar.SetMax(ProgressBar.Max() + kDefaultSettingUnits);
     if (DeleteLogOnSuccess)
-        ProgressBar.SetMax(ProgressBar.Max() + 5);
+        ProgressBar.SetMax(ProgressBar.Max() + kLogDeletionUnits);
 
     if (!PrepareFirewallForRun(*this)) {
         ReturnToIdle();

@@ -4,6 +4,7 @@
 #include "updater/worker/device_connection.h"
 #include "updater/worker/device_exchange.h"
 #include "updater/worker/device_reply.h"
+#include "updater/worker/device_version.h"
 #include "updater/worker/update_run.h"
 
 namespace {
@@ -14,7 +15,6 @@ constexpr auto kBeforeApply = 100ms;
 constexpr auto kCountdownTick = 1000ms;
 constexpr auto kBeforeCommandMode = 1000ms;
 constexpr int kAppliedUnits = 3;
-constexpr std::size_t kVersionOffset = 7;
 
 } // namespace
 

@@ -4,6 +4,8 @@
 #include "updater/worker/device_connection.h"
 #include "updater/worker/device_exchange.h"
 #include "updater/worker/device_reply.h"
+#include "updater/worker/device_version.h"
+#include "updater/worker/progress_units.h"
 #include "updater/worker/update_run.h"
 
 #include <algorithm>
@@ -14,9 +16,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kBeforeFinalIdentity = 1000ms;
 constexpr auto kAfterDisconnect = 500ms;
-constexpr int kDefaultSetUnits = 30;
-constexpr int kLogDeletionUnits = 5;
-constexpr std::size_t kVersionOffset = 7;
 
 } // namespace
 
@@ -75,7 +74,7 @@ void UpdateRun::Close() {
             overallSuccess_ = false;
             categoryResult_[kDefaultSettingResult] = false;
         }
-        reports_.StepBy(kDefaultSetUnits);
+        reports_.StepBy(kDefaultSettingUnits);
     }
 
     if (overallSuccess_ && form_.DeleteLogOnSuccess) {

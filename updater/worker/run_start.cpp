@@ -4,6 +4,7 @@
 #include "updater/worker/device_connection.h"
 #include "updater/worker/device_exchange.h"
 #include "updater/worker/device_reply.h"
+#include "updater/worker/progress_units.h"
 #include "updater/worker/update_run.h"
 #include "updater/worker/update_search.h"
 
@@ -12,7 +13,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kFirstCommandPause = 300ms;
-constexpr int kDefaultSetUnits = 30;
 
 } // namespace
 
@@ -136,7 +136,7 @@ void UpdateRun::RequestDefaultSetting() {
     const bool alreadyRequested = form_.DefaultSettingRequested.exchange(true);
     records_.WriteUpdateComplete("TRUE");
     if (!alreadyRequested) {
-        reports_.AddToMaximum(kDefaultSetUnits);
+        reports_.AddToMaximum(kDefaultSettingUnits);
         reports_.CheckDefaultSetting();
     }
     updateComplete_ = records_.ReadUpdateComplete();
