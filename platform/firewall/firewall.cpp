@@ -1,14 +1,11 @@
 #include "platform/firewall/firewall.h"
 
+#include "platform/firewall/host_manager.h"
+
 #include <mutex>
 
 namespace firewall {
 namespace {
-
-class NoFirewall : public INetFwMgr {
-public:
-    Profile CurrentProfile() override { return nullptr; }
-};
 
 std::mutex mutex;
 std::shared_ptr<INetFwMgr> current;
@@ -16,7 +13,7 @@ std::shared_ptr<INetFwMgr> current;
 std::shared_ptr<INetFwMgr> Manager() {
     std::lock_guard lock(mutex);
     if (!current)
-        current = std::make_shared<NoFirewall>();
+        current = std::make_shared<HostManager>();
     return current;
 }
 
@@ -27,8 +24,12 @@ void SetManager(std::shared_ptr<INetFwMgr> manager) {
     current = std::move(manager);
 }
 
-Profile GetProfile() {
-    return Manager()->CurrentProfile();
+bool Present() {
+    return Manager()->Present();
+}
+
+Profile GetProfile(const std::string& deviceAddress) {
+    return Manager()->CurrentProfile(deviceAddress);
 }
 
 bool IsOn(const Profile& profile) {

@@ -1,11 +1,11 @@
 #include "platform/vcl/ini_file.h"
 
-#include <cstdio>
+#include "platform/win32/file_replace.h"
+
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace vcl {
@@ -24,7 +24,11 @@ std::vector<Line> ReadLines(const std::string& path) {
     while (start < bytes.size()) {
         const auto lf = bytes.find('\n', start);
         if (lf == std::string::npos) {
-            lines.push_back({bytes.substr(start), ""});
+            // A last line ending in CR reads as it will once a write puts a line after it.
+            if (bytes.back() == '\r')
+                lines.push_back({bytes.substr(start, bytes.size() - start - 1), "\r\n"});
+            else
+                lines.push_back({bytes.substr(start), ""});
             break;
         }
         std::size_t end = lf;
@@ -128,21 +132,8 @@ void WriteWhole(const std::string& path, const std::string& bytes) {
     struct stat info {};
     if (stat(path.c_str(), &info) == 0 && !(info.st_mode & S_IWUSR))
         throw EIniFileException("Unable to write to " + path);
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            throw EIniFileException("Unable to write to " + path);
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    if (!win32::ReplaceFileContents(path, bytes))
         throw EIniFileException("Unable to write to " + path);
-    }
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 #include "platform/win32/registry.h"
 
+#include "platform/win32/file_replace.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace win32 {
 
@@ -142,6 +143,9 @@ std::optional<Registry> Registry::FromText(std::string_view text, std::string* e
                 current = Normalise(inner);
                 if (current.empty())
                     return fail(number, "empty key");
+                // Written back, a key starting with "-" would read as a deletion.
+                if (current.front() == '-')
+                    return fail(number, "key starts with -");
                 registry.CreateKey(current);
             }
             continue;
@@ -200,20 +204,8 @@ bool Registry::Save(const std::filesystem::path& file, std::string* error) const
     std::error_code code;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), code);
-    std::filesystem::path temporary = file;
-    temporary += ".new." + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << ToText();
-        out.flush();
-        if (!out)
-            return fail("cannot write " + temporary.string());
-    }
-    std::filesystem::rename(temporary, file, code);
-    if (code) {
-        std::filesystem::remove(temporary, code);
+    if (!ReplaceFileContents(file, ToText()))
         return fail("cannot replace " + file.string());
-    }
     return true;
 }
 

@@ -15,6 +15,8 @@ namespace vx::wininet {
 struct FtpResult {
     bool ok = false;
     FtpReply lastReply;
+    // An upload in active mode waited in vain for the server to connect back.
+    bool dataConnectionMissed = false;
 };
 
 // The protocol client of one control connection, as named states. Every reply is read in ReadReply and
@@ -79,6 +81,7 @@ private:
     State state_ = State::Done;
     bool broken_ = false;
     bool epsvRefused_ = false;
+    bool dataConnectionMissed_ = false;
     std::string_view user_;
     std::string_view password_;
     Upload upload_;

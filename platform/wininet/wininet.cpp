@@ -19,9 +19,11 @@ namespace {
 
 // Each thread reads the reply to its own calls only.
 thread_local FtpReply lastReply;
+thread_local bool lastDataConnectionMissed = false;
 
 BOOL Remember(FtpResult result) {
     lastReply = std::move(result.lastReply);
+    lastDataConnectionMissed = result.dataConnectionMissed;
     return result.ok ? TRUE : FALSE;
 }
 
@@ -86,6 +88,7 @@ BOOL InternetGetLastResponseInfoA(LPDWORD error, LPSTR buffer, LPDWORD bufferLen
 
 BOOL FtpPutFileA(HINTERNET connection, LPCSTR localFile, LPCSTR newRemoteFile, DWORD flags, DWORD_PTR) {
     lastReply = {};
+    lastDataConnectionMissed = false;
     const std::shared_ptr<FtpConnection> ftp = FindHandleOf<FtpConnection>(connection);
     if (ftp == nullptr || localFile == nullptr || newRemoteFile == nullptr ||
         flags != FTP_TRANSFER_TYPE_BINARY)
@@ -109,6 +112,10 @@ namespace {
 std::mutex optionsMutex;
 LayerOptions options;
 } // namespace
+
+bool DataConnectionNeverArrived() {
+    return lastDataConnectionMissed;
+}
 
 void SetLayerOptions(const LayerOptions& newOptions) {
     std::lock_guard lock(optionsMutex);

@@ -80,4 +80,8 @@ struct LayerOptions {
 void SetLayerOptions(const LayerOptions& options);
 LayerOptions GetLayerOptions();
 
+// Whether the calling thread's last FtpPutFileA failed because the server never connected back for
+// the data (active mode): what a host firewall that drops new inbound connections causes.
+bool DataConnectionNeverArrived();
+
 } // namespace vx::wininet

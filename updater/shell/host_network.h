@@ -12,8 +12,13 @@ extern const char* const kFirewallWarning;
 // Shows the firewall warning when the host firewall is handled here and is on.
 void WarnIfFirewallOn(const TVXFarsend& form);
 
-// Before a run: switches the firewall off when so set, or warns and returns false when it is on.
+// Before a run: switches the firewall off for the device in the address box when so set, or warns
+// and returns false when it is on. A firewall that cannot be read or changed lets the run go on;
+// why is kept in FirewallProblem.
 bool PrepareFirewallForRun(TVXFarsend& form);
+
+// Writes FirewallProblem to the run's log, when there is one.
+void LogFirewallProblem(TVXFarsend& form);
 
 // After a run: switches the firewall on again when this run switched it off. Main thread.
 void RestoreFirewallAfterRun(TVXFarsend& form);

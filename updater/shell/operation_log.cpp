@@ -1,10 +1,13 @@
 #include "updater/shell/operation_log.h"
 
 #include "platform/vcl/application.h"
+#include "platform/win32/file_replace.h"
 
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 const char* const kLogBanner = "***********Arvesta VX-Series Farsend**********\r\n";
@@ -29,6 +32,21 @@ bool AppendOnce(const std::string& path, const std::string& bytes) {
         done += written ? static_cast<std::size_t>(n) : 0;
     }
     return close(fd) == 0 && written;
+}
+
+// The whole file; nothing when it cannot be opened or read.
+std::optional<std::string> ReadWhole(const std::string& path) {
+    File file = Open(path, "rb");
+    if (!file)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+        bytes.append(buffer, n);
+    if (std::ferror(file.get()))
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace
@@ -61,18 +79,16 @@ bool AppendLogLine(const std::string& path, const std::string& text) {
 void BackupLog(const std::string& start_directory, bool run_completed, bool backup_on) {
     if (run_completed || !backup_on)
         return;
-    File in = Open(start_directory + "/VXFarsend.log", "rb");
-    if (!in) {
+    const std::optional<std::string> log = ReadWhole(start_directory + "/VXFarsend.log");
+    if (!log) {
         vcl::Application.MessageBox("Log Buck Up Error : Inputfile", "Error", vcl::MB_ICONSTOP);
         return;
     }
-    File out = Open(start_directory + "/VXFarsend.logbkup", "ab");
-    if (!out) {
+    // The backup is replaced whole, so a kill while it grows never leaves it torn.
+    const std::string backup = start_directory + "/VXFarsend.logbkup";
+    std::error_code missing;
+    const std::optional<std::string> kept =
+        std::filesystem::exists(backup, missing) ? ReadWhole(backup) : std::optional<std::string>("");
+    if (!kept || !win32::ReplaceFileContents(backup, *kept + *log))
         vcl::Application.MessageBox("Log Buck Up Error : OutputFile", "Error", vcl::MB_ICONSTOP);
-        return;
-    }
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0)
-        std::fwrite(buffer, 1, n, out.get());
 }

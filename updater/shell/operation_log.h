@@ -16,6 +16,6 @@ bool CreateLogWithBanner(const std::string& path);
 // the box "Logfile : The file doesn't open it." and false.
 bool AppendLogLine(const std::string& path, const std::string& text);
 
-// At exit: appends the log to the backup file beside it, unless the last run completed or the
-// backup is switched off. Failures show their boxes.
+// At exit: appends the log to the backup file beside it (replacing the backup whole), unless the last run
+// completed or the backup is switched off. Failures show their boxes.
 void BackupLog(const std::string& start_directory, bool run_completed, bool backup_on);

@@ -51,6 +51,7 @@ void TVXFarsend::UPDATEClick() {
         ReturnToIdle();
         return;
     }
+    LogFirewallProblem(*this);
     StatusBar.SetSimpleText("ARP cache clear ...");
     if (!StartArpClear(IPHost.Text())) {
         vcl::Application.MessageBox("ARP cache clear : failed.", "error", vcl::MB_ICONSTOP);

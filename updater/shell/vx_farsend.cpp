@@ -29,7 +29,7 @@ TVXFarsend::TVXFarsend() : vcl::TForm("VXFarsend") {
     ProgressBar.SetPosition(0);
 
     OsDescription = DescribeOs(QueryOsVersion());
-    FirewallCapable = IsFirewallCapable(OsDescription);
+    FirewallCapable = IsFirewallCapable(OsDescription) || firewall::Present();
 
     FillAddressBox(settings, IPHost);
 

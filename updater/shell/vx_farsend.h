@@ -90,6 +90,8 @@ public:
     std::atomic<int> RebootWait{100};
     firewall::Profile FirewallProfile;
     std::atomic<bool> FirewallSwitchedOff{false};
+    // Why the firewall could not be read or changed at the last Update, for the run's log.
+    std::string FirewallProblem;
 
     // The device's FTP port: 21, another for simulated devices.
     int FtpPort = 21;

@@ -146,6 +146,8 @@ bool UpdateRun::Upload(const std::string& localPath, const std::string& remoteNa
     if (FtpPutFileA(run_.link->connection.load(), localPath.c_str(), remoteName.c_str(),
                     FTP_TRANSFER_TYPE_BINARY, 0) != FALSE)
         return true;
-    run_.failure = AnsweredContext("STOR " + remoteName, LastReply());
+    run_.failure = vx::wininet::DataConnectionNeverArrived()
+                       ? "the device could not connect back; a host firewall may be blocking it (Help)"
+                       : AnsweredContext("STOR " + remoteName, LastReply());
     return false;
 }

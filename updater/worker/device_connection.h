@@ -14,8 +14,8 @@ enum class ConnectResult {
     NoInternet, // InternetOpenA failed; nothing was attempted
 };
 
-// A new internet handle and a login on a side thread, given up after 5000 ms. Replaces the run's
-// handles; an abandoned attempt that logs in later closes its own connection.
+// A new internet handle and a login on a side thread, given up after 5000 ms. Closes the run's
+// handles and replaces them; an abandoned attempt that logs in later closes its own connection.
 ConnectResult ConnectWithWatchdog(RunContext& run);
 
 // "Ftp Connect Failure" and the line that says why the connection failed.

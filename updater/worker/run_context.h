@@ -11,8 +11,19 @@
 #include <string>
 
 // The run's internet and connection handles. Side threads hold the same object, so a thread
-// abandoned after its watchdog still reads valid memory.
+// abandoned after its watchdog still reads valid memory. Handles still open when the last holder
+// lets go (a run that ended the process) are closed then.
 struct DeviceLink {
+    DeviceLink() = default;
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
+    ~DeviceLink() {
+        if (HINTERNET open = connection.exchange(nullptr))
+            InternetCloseHandle(open);
+        if (HINTERNET open = internet.exchange(nullptr))
+            InternetCloseHandle(open);
+    }
+
     std::atomic<HINTERNET> internet{nullptr};
     std::atomic<HINTERNET> connection{nullptr};
 };

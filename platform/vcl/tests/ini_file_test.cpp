@@ -73,6 +73,12 @@ TEST_F(IniFileTest, WritesFollowTheFilesLineEndsAndCreateAMissingFile) {
     TIniFile(path).WriteString("S", "B", "2");
     EXPECT_EQ(vxtest::ReadFile(path), "[S]\nA=1\nB=2\n");
 
+    // A last line ending in a bare CR is the header the new key goes under, as it is once a line follows.
+    vxtest::WriteFile(path, "[S]\nA=1\n[T\r");
+    TIniFile(path).WriteString("T", "B", "2");
+    EXPECT_EQ(vxtest::ReadFile(path), "[S]\nA=1\n[T\r\nB=2\n");
+    EXPECT_EQ(TIniFile(path).ReadString("T", "B", ""), "2");
+
     const std::string fresh = (dir / "fresh.ini").string();
     TIniFile(fresh).WriteString("SETTING", "BKUPLOG", "ON");
     EXPECT_EQ(vxtest::ReadFile(fresh), "[SETTING]\r\nBKUPLOG=ON\r\n");

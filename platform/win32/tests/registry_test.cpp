@@ -72,6 +72,8 @@ TEST(Registry, MalformedFilesAreRefused) {
         {"Windows Registry Editor Version 5.00\r\n[HKEY_CLASSES_ROOT\\X\r\n", "line 2"},
         {"Windows Registry Editor Version 5.00\r\n[HKEY_CLASSES_ROOT\\X]\r\n@=\"open\r\n", "line 3"},
         {"Windows Registry Editor Version 5.00\r\n[HKEY_CLASSES_ROOT\\X]\r\n\"a\"\"b\"\r\n", "line 3"},
+        // Written back as "[-X]", it would delete the key.
+        {"Windows Registry Editor Version 5.00\r\n[\\-X]\r\n", "line 2"},
     };
     for (const auto& [text, where] : cases) {
         std::string error;

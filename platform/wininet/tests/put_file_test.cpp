@@ -187,5 +187,40 @@ TEST_F(FtpActivePutTest, DataConnectionFromAnotherHostIsRefused) {
     EXPECT_EQ(peer.received(), "");
 }
 
+// What lets the worker point at a host firewall: the server announced the transfer and never
+// connected back, as when new inbound connections are dropped.
+TEST_F(FtpActivePutTest, AServerThatNeverConnectsBackIsToldApartFromOtherFailures) {
+    SetTimeout(std::chrono::milliseconds(500));
+    vxtest::ScratchDir scratch;
+    vxtest::WriteFile(scratch / "one.bin", "x");
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        bool put;
+        bool missed;
+    } cases[] = {
+        {"never connects back", {{"200 binary\r\n"}, {"200 PORT ok\r\n"}, {"150 go\r\n"}}, false, true},
+        {"store refused", {{"200 binary\r\n"}, {"200 PORT ok\r\n"}, {"553 no\r\n"}}, false, false},
+        {"stored",
+         {{"200 binary\r\n"},
+          {"200 PORT ok\r\n", DataAction::ConnectToPort},
+          {"150 go\r\n", DataAction::Receive},
+          {"226 done\r\n", DataAction::None, true}},
+         true,
+         false},
+    };
+    for (const auto& c : cases) {
+        ScriptedFtpPeer peer(AfterLogin(c.steps));
+        const HINTERNET connection = Connect(peer.port());
+        ASSERT_NE(connection, nullptr) << c.name;
+        EXPECT_EQ(
+            FtpPutFileA(connection, (scratch / "one.bin").c_str(), "one.bin", FTP_TRANSFER_TYPE_BINARY, 0),
+            c.put ? TRUE : FALSE)
+            << c.name;
+        EXPECT_EQ(DataConnectionNeverArrived(), c.missed) << c.name;
+        InternetCloseHandle(connection);
+    }
+}
+
 } // namespace
 } // namespace vx::wininet::testing

@@ -26,22 +26,41 @@ inline QCoreApplication& App() {
     return app;
 }
 
-// A firewall profile whose state a test sets and reads.
+// A firewall profile whose state a test sets and reads; a failing call explains itself with
+// `problem`.
 struct FakeProfile : firewall::INetFwProfile {
     bool enabled = false;
+    bool read_fails = false;
+    bool write_fails = false;
+    std::string problem;
     bool get_FirewallEnabled(bool& value) override {
         value = enabled;
-        return true;
+        return Succeeds(!read_fails);
     }
     bool put_FirewallEnabled(bool value) override {
+        if (!Succeeds(!write_fails))
+            return false;
         enabled = value;
         return true;
     }
+    std::string LastProblem() const override { return failed ? problem : std::string(); }
+
+private:
+    bool Succeeds(bool ok) {
+        failed = !ok;
+        return ok;
+    }
+    bool failed = false;
 };
 
 struct FakeFirewall : firewall::INetFwMgr {
     std::shared_ptr<FakeProfile> profile = std::make_shared<FakeProfile>();
-    firewall::Profile CurrentProfile() override { return profile; }
+    std::string lastAddress;
+    bool Present() override { return false; }
+    firewall::Profile CurrentProfile(const std::string& deviceAddress) override {
+        lastAddress = deviceAddress;
+        return profile;
+    }
 };
 
 // The program's folder as a scratch folder that is the current folder, boxes recorded, waits

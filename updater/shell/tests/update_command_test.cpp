@@ -156,6 +156,37 @@ TEST_F(UpdateCommandTest, FirewallSwitchOffAndRestoreFollowTheSettings) {
     }
 }
 
+TEST_F(UpdateCommandTest, AFirewallThatCannotBeReadOrChangedLetsTheRunGoOnAndTheLogSaysWhy) {
+    const auto form = Window("L\r\n");
+    form->FirewallCapable = true;
+    form->IPHost.SetText("192.0.2.10");
+    fake_firewall->profile->enabled = true;
+    fake_firewall->profile->problem = "nft insert rule: Operation not permitted (nft needs CAP_NET_ADMIN)";
+    const struct {
+        const char* name;
+        bool auto_off, read_fails, write_fails;
+    } cases[] = {
+        {"switch-off refused", true, false, true},
+        {"unreadable, auto off", true, true, false},
+        {"unreadable, no auto off", false, true, false},
+    };
+    for (const auto& c : cases) {
+        vxtest::WriteFile(form->LogPath(), "");
+        form->AutoOffFireWall = c.auto_off;
+        fake_firewall->profile->read_fails = c.read_fails;
+        fake_firewall->profile->write_fails = c.write_fails;
+        EXPECT_TRUE(PrepareFirewallForRun(*form)) << c.name;
+        EXPECT_FALSE(form->FirewallSwitchedOff) << c.name;
+        EXPECT_TRUE(fake_firewall->profile->enabled) << c.name;
+        EXPECT_EQ(fake_firewall->lastAddress, "192.0.2.10") << c.name << ": the profile is for the device";
+        EXPECT_TRUE(boxes->Boxes().empty()) << c.name << ": no box";
+        LogFirewallProblem(*form);
+        EXPECT_EQ(vxtest::ReadFile(form->LogPath()),
+                  "Host firewall : " + fake_firewall->profile->problem + "\r\n")
+            << c.name;
+    }
+}
+
 TEST_F(UpdateCommandTest, ExitAndCloseEndTheApplicationAndTheFirewallHelpReportsAMissingBrowser) {
     const auto form = Window("L\r\n");
     ScopedPath no_programs((dir / "empty").string());

@@ -1,0 +1,30 @@
+// Feeds an arbitrary parameter file to its reader.
+#include "updater/shell/parameter_file.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string ScratchFile() {
+    char path[] = "/tmp/parameter_file_fuzzer.XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        __builtin_trap();
+    close(fd);
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::string path = ScratchFile();
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!ReadParameterFile(path))
+        __builtin_trap();
+    return 0;
+}
