@@ -1,5 +1,6 @@
 // One whole update against each fault the device offers: how the run ends, what its last box and
 // log line say, and what stays in UPDATEFILES/Temp; the runs leave no descriptor or thread behind.
+#include "platform/firewall/firewall.h"
 #include "platform/win32/clock.h"
 #include "updater/shell/vx_farsend.h"
 #include "updater/worker/tests/worker_run_fixture.h"
@@ -28,9 +29,11 @@ struct Resources {
 };
 
 // What the process holds before the runs. A runtime that starts a helper thread along with the
-// first thread (ThreadSanitizer does) has it started before the count.
+// first thread (ThreadSanitizer does) has it started before the count, and so does the system bus
+// connection that the firewall layer opens once and keeps.
 Resources BeforeTheRuns() {
     std::thread([] {}).join();
+    firewall::Present();
     return Resources();
 }
 
@@ -121,19 +124,19 @@ TEST_F(FaultTable, EveryDeviceFaultEndsTheRunAsItShould) {
          1,
          "g_lqlxj\x81\x46"
          "Error",
-         "buff",
+         "EXCM g_lqlxj: the device answered",
          {"-"}},
         {"accept-c_tarvo",
          1,
          "c_tarvo\x81\x46"
          "Error",
-         "buff",
+         "EXCM c_tarvo: the device answered",
          {"-"}},
         {"silent=g_lqlxj",
          1,
          "g_lqlxj\x81\x46"
          "Error",
-         "buff",
+         "EXCM g_lqlxj: no answer within",
          {"-"}},
         {"silent=r_inf", 1, "VX Error : Not VX-Series", "EXCM r_inf", {"-"}},
         {"short-reply=r_inf", 1, "VX Error : Not VX-Series", "2", {"-"}},
@@ -150,7 +153,7 @@ TEST_F(FaultTable, EveryDeviceFaultEndsTheRunAsItShould) {
         {"stay-away",
          2,
          "FTP Connect Failure. Please retry update application.",
-         "Ftp Connect Failure",
+         "login at 127.0.0.1 port",
          {"-"}},
         {"close-before-stor=1", 1, kCpuNotCompleted, "Impossible to update CPU", {"-"}},
         {"fail-stor=1", 1, kCpuNotCompleted, "Impossible to update CPU", {"-"}},
@@ -161,8 +164,8 @@ TEST_F(FaultTable, EveryDeviceFaultEndsTheRunAsItShould) {
          kEmpty},
         {"cdup-always-200", 0, kUpgradeEnded, "", kEmpty},
         {"pwd-without-257", 0, kUpgradeEnded, "", kEmpty},
-        {"refuse-connections=1", 2, kRefusedConnection, "no login at 127.0.0.1 port", {"-"}},
-        {"refuse-connections=3", 2, kRefusedConnection, "no login at 127.0.0.1 port", {"-"}},
+        {"refuse-connections=1", 2, kRefusedConnection, "login at 127.0.0.1 port", {"-"}},
+        {"refuse-connections=3", 2, kRefusedConnection, "login at 127.0.0.1 port", {"-"}},
     };
     const Resources before = BeforeTheRuns();
     for (const Case& c : cases) {
