@@ -3,7 +3,10 @@
 #include "platform/win32/clock.h"
 #include "updater/shell/host_network.h"
 #include "updater/shell/operation_log.h"
+#include "updater/shell/platform_run_services.h"
+#include "updater/shell/progress_reports.h"
 #include "updater/shell/vx_farsend.h"
+#include "updater/worker/progress_units.h"
 #include "updater/worker/update_files.h"
 
 #include <ctime>
@@ -35,9 +38,9 @@ void TVXFarsend::UPDATEClick() {
     ProgressBar.SetPosition(0);
     ProgressBar.SetMax(1);
     if (DefaultSettingRequested)
-        ProgressBar.SetMax(ProgressBar.Max() + 30);
+        ProgressBar.SetMax(ProgressBar.Max() + kDefaultSettingUnits);
     if (DeleteLogOnSuccess)
-        ProgressBar.SetMax(ProgressBar.Max() + 5);
+        ProgressBar.SetMax(ProgressBar.Max() + kLogDeletionUnits);
 
     if (!PrepareFirewallForRun(*this)) {
         ReturnToIdle();
@@ -85,7 +88,8 @@ void TVXFarsend::ReturnToIdle() {
 }
 
 void TVXFarsend::StartWorker() {
-    auto* worker = new UpdateFiles(*this);
+    auto services = std::make_shared<PlatformRunServices>();
+    auto* worker = new UpdateFiles(std::make_unique<ProgressReports>(*this, services), services);
     worker->FreeOnTerminate = true;
     worker->OnTerminate = [this] { WorkerEnded(); };
     run_in_progress_ = true;

@@ -24,15 +24,15 @@ void UpdateRun::RunCategory(Category category) {
             categoryResult_[Index(category)] = true;
             overallSuccess_ =
                 std::all_of(categoryResult_.begin(), categoryResult_.end(), [](bool ok) { return ok; });
-            reports_.RestoreProgress(savedProgress_);
+            window_.RestoreProgress(savedProgress_);
         } else {
-            savedProgress_ = reports_.SaveProgress();
+            savedProgress_ = window_.SaveProgress();
             retrying_ = false;
         }
         if (!categoryEnabled_[Index(category)])
             return;
 
-        reports_.MarkCategoryActive(category);
+        window_.MarkCategoryActive(category);
         run_.Sleep(kBeforeCategory);
         run_.Log(info.updatingLine);
         run_.failure.clear();
@@ -40,23 +40,23 @@ void UpdateRun::RunCategory(Category category) {
 
         if (categoryResult_[Index(category)]) {
             run_.Log("*****COMPLETE*****\r\n");
-            reports_.MarkCategoryDone(category);
+            window_.MarkCategoryDone(category);
             return;
         }
         run_.Log(std::string(info.impossibleLine) + "\r\n");
         if (!run_.failure.empty())
             run_.Log(run_.failure);
         overallSuccess_ = false;
-        reports_.ShowRetrying();
+        window_.Show(RunStatus::Retrying);
         if (!ReconnectDevice(run_)) {
             run_.Box("FTP error : The connection was cut.", "FTPERROER", kBoxError);
-            reports_.EnableControls();
-            reports_.ShowUpdateFailed();
+            window_.EnableControls();
+            window_.Show(RunStatus::UpdateFailed);
             EndRun();
         }
         if (retrying_) {
             run_.Box(info.didNotComplete, "FTPERROR", kBoxError);
-            reports_.MarkCategoryDone(category);
+            window_.MarkCategoryDone(category);
             return;
         }
         retryRequested_ = true;
@@ -107,7 +107,7 @@ bool UpdateRun::EnterUploadFolder(const CategoryInfo& info) {
 bool UpdateRun::ApplyUploads(const CategoryInfo& info) {
     run_.Log("-----END Upload-----");
     GoToRoot(run_);
-    reports_.ShowApplying(info.category);
+    window_.ShowApplying(info.category);
     return ApplyWithUsoft(info);
 }
 

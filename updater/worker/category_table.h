@@ -18,28 +18,28 @@ constexpr int Index(Category category) {
 enum class TransferKind { Firmware, SingleFile, MultiFile, Sip };
 
 // What the run says and sends for one category. Texts are the device's and the operator's own,
-// byte for byte; empty where a category has no such text.
+// byte for byte; empty where a category has no such text, which a row leaves out.
 struct CategoryInfo {
     Category category;
     TransferKind kind;
-    const char* searchLine;
-    const char* updatingLine;
-    const char* selectCommand;
-    std::uint32_t typeCode;
-    const char* fixedStagedName; // single-file categories; multi-file ones stage under the file's name
-    const char* fallbackFile;    // failure copy of a multi-file upload
-    const char* didNotComplete;  // box after the second failed attempt
-    const char* impossibleLine;  // log line after a failed attempt
-    const char* selectError;
-    const char* cwdError;
-    const char* fileCopyError;
-    const char* fallbackFileCopyError; // the box after a failure copy could not be made
-    const char* fallbackError;         // log line when the failure copy could not be made
-    const char* uploadError;
-    const char* usoftError;
-    const char* deleteError;
-    const char* applyingStatus;
-    const char* failedWarning; // the closing per-category warning
+    const char* searchLine = "";
+    const char* updatingLine = "";
+    const char* selectCommand = "";
+    std::uint32_t typeCode = 0;
+    const char* fixedStagedName = ""; // single-file categories; multi-file ones stage under the file's name
+    const char* fallbackFile = "";    // failure copy of a multi-file upload
+    const char* didNotComplete = "";  // box after the second failed attempt
+    const char* impossibleLine = "";  // log line after a failed attempt
+    const char* selectError = "";
+    const char* cwdError = "";
+    const char* fileCopyError = "";
+    const char* fallbackFileCopyError = ""; // the box after a failure copy could not be made
+    const char* fallbackError = "";         // log line when the failure copy could not be made
+    const char* uploadError = "";
+    const char* usoftError = "";
+    const char* deleteError = "";
+    const char* applyingStatus = "";
+    const char* failedWarning = ""; // the closing per-category warning
 };
 
 const CategoryInfo& InfoOf(Category category);

@@ -1,9 +1,9 @@
 // The firmware: uploaded unchanged and applied, then the device's restart waited out, the
 // connection made again and the new version checked.
-#include "updater/shell/vx_farsend.h"
 #include "updater/worker/device_connection.h"
 #include "updater/worker/device_exchange.h"
 #include "updater/worker/device_reply.h"
+#include "updater/worker/device_version.h"
 #include "updater/worker/update_run.h"
 
 namespace {
@@ -14,20 +14,19 @@ constexpr auto kBeforeApply = 100ms;
 constexpr auto kCountdownTick = 1000ms;
 constexpr auto kBeforeCommandMode = 1000ms;
 constexpr int kAppliedUnits = 3;
-constexpr std::size_t kVersionOffset = 7;
 
 } // namespace
 
 // Runs on the main thread, as one call.
 bool UpdateRun::TransferCpu() {
     const std::string& name = files_[Index(Category::CPU)].front();
-    reports_.StepBy(1);
+    window_.StepBy(1);
     run_.Log("-----DIR Setting : Transmitting CPU Data-----");
     GoToRoot(run_);
     std::string reply;
     SendFtpCommand(run_, "CWD UpdateBx", reply);
     run_.Log("-----Transmitting CPU Data-----");
-    reports_.ShowStatus("Transmitting Of CData");
+    window_.ShowStatus("Transmitting Of CData");
 
     const std::string path = updateFolder_ + "/" + name;
     if (!Upload(path, name)) {
@@ -39,10 +38,10 @@ bool UpdateRun::TransferCpu() {
     run_.Log("-----END Upload-----");
     GoToRoot(run_);
     run_.Log("-----Updating Of CPU Data-----");
-    if (form_.RebootWarning) {
+    if (settings_.rebootWarning) {
         run_.Box("When CPU is renewed, VL-T4 reactivates. Please wait for a while.", "Update CPU",
                  kBoxInformation);
-        reports_.ShowCpuUpdating();
+        window_.Show(RunStatus::CpuUpdating);
     }
     run_.Sleep(kBeforeApply);
     if (!SendApplyCommandDetached(run_)) {
@@ -50,21 +49,21 @@ bool UpdateRun::TransferCpu() {
         run_.Log("DisConnect/Connect Failed!!");
         run_.Log("EXCM u_soft for " + name + ": no thread could be started to send it");
         run_.services->ShowMessage("DisConnect/Connect Failed");
-        reports_.EnableUpdateAndExit();
+        window_.EnableUpdateAndExit();
         run_.Terminate(1);
     }
-    reports_.StepBy(kAppliedUnits);
+    window_.StepBy(kAppliedUnits);
     run_.Log("-----Delete NMFTP-----");
     run_.Log(name);
     return true;
 }
 
 void UpdateRun::WaitForRestart() {
-    for (int seconds = form_.RebootWait; seconds > 0; --seconds) {
-        reports_.ShowRebootCountdown();
+    for (int seconds = window_.RebootWait(); seconds > 0; --seconds) {
+        window_.ShowRebootCountdown();
         run_.Sleep(kCountdownTick);
     }
-    reports_.ClearArpCacheWithStatus(run_.hostAddress);
+    window_.ClearArpCacheWithStatus(run_.hostAddress);
     ReconnectAfterRestart();
     CheckVersionAfterRestart();
     run_.Log("*****COMPLETE*****\r\n");
@@ -77,8 +76,8 @@ void UpdateRun::ReconnectAfterRestart() {
     run_.commandModeOpen = false;
     if (ConnectWithWatchdog(run_) != ConnectResult::Connected) {
         run_.Log("no connection after the restart (" + run_.failure + "); reconnecting");
-        reports_.ShowRunFailed();
-        reports_.EnableExit();
+        window_.ShowRunFailed();
+        window_.EnableExit();
         CloseBothHandles(run_);
         if (!ReconnectDevice(run_)) {
             LogConnectFailure(run_);
@@ -88,13 +87,13 @@ void UpdateRun::ReconnectAfterRestart() {
     }
     run_.Log("/////Update command opening/////");
     if (!run_.commandModeOpen)
-        reports_.ShowConnectedAgain();
+        window_.Show(RunStatus::ConnectedAgain);
     OpenCommandMode(run_, kBeforeCommandMode, [this](const std::string& text) {
         run_.Log(text);
         run_.Log(run_.failure);
         run_.Box(text, "Error", kBoxError);
-        reports_.EnableControls();
-        reports_.ShowUpdateFailed();
+        window_.EnableControls();
+        window_.Show(RunStatus::UpdateFailed);
         run_.commandModeOpen = true;
         if (!ReconnectDevice(run_))
             run_.Terminate(1);
@@ -106,12 +105,12 @@ void UpdateRun::CheckVersionAfterRestart() {
     std::string reply;
     if (SendDeviceCommand(run_, "r_inf", reply) < 0 || !IdentityAccepted(reply)) {
         run_.Box("Reconnecting Failure \"FTP No2\"", "error", kBoxError);
-        reports_.EnableControls();
-        reports_.ShowUpdateFailed();
+        window_.EnableControls();
+        window_.Show(RunStatus::UpdateFailed);
         run_.Terminate(1);
     }
     identityAfter_ = IdentityText(reply);
-    const std::string& expected = form_.UpdateFilesVersion;
+    const std::string& expected = settings_.updateFilesVersion;
     const std::string reported = identityAfter_.size() > kVersionOffset
                                      ? identityAfter_.substr(kVersionOffset, expected.size())
                                      : std::string();
@@ -119,10 +118,10 @@ void UpdateRun::CheckVersionAfterRestart() {
         run_.Log("firmware after the restart is \"" + reported + "\", the update files carry \"" + expected +
                  "\"");
         run_.services->ShowMessage("CPU Update Failed! Please Retry This Application.");
-        reports_.EnableControls();
-        reports_.ShowUpdateFailed();
+        window_.EnableControls();
+        window_.Show(RunStatus::UpdateFailed);
         run_.Terminate(1);
     }
-    if (form_.VersionView_AfterExecution)
-        reports_.ShowIdentityAfter(identityAfter_);
+    if (settings_.versionViewAfterExecution)
+        window_.ShowIdentityAfter(identityAfter_);
 }

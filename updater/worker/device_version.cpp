@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr std::size_t kVersionStart = 7;
-
 bool IsLetterOrDigit(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -15,7 +13,7 @@ bool IsLetterOrDigit(char c) {
 DeviceVersion ParseDeviceVersion(std::string_view identity) {
     DeviceVersion version;
     std::size_t part = 0;
-    for (std::size_t i = kVersionStart; i < identity.size(); ++i) {
+    for (std::size_t i = kVersionOffset; i < identity.size(); ++i) {
         const char c = identity[i];
         if (c == '.') {
             ++part;

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-// The firmware version inside an identity text: four parts split at the dots, from index 7 on.
+// Where the firmware version starts in an identity text, whatever form the model name has.
+inline constexpr std::size_t kVersionOffset = 7;
+
+// The firmware version inside an identity text: four parts split at the dots, from kVersionOffset on.
 // Part 1 ("310", "410") is the one the run compares.
 struct DeviceVersion {
     std::array<std::string, 4> parts;

@@ -17,8 +17,8 @@ constexpr auto kAfterList = 1000ms;
 // A new connection failed: the run ends.
 void UpdateRun::FailConnectionForIcon() {
     run_.Log("no connection during ICON: " + run_.failure);
-    reports_.ShowRunFailed();
-    reports_.EnableExit();
+    window_.ShowRunFailed();
+    window_.EnableExit();
     CloseBothHandles(run_);
     run_.Box("FTP Connect error. Please reactive \"VX-T4\", and executie this Update program again.", "Error",
              kBoxError);
@@ -42,7 +42,7 @@ void UpdateRun::ConnectForIcon(const char* noInternetBox, bool logNoInternet) {
 
 void UpdateRun::OpenCommandModeForIcon() {
     if (!run_.commandModeOpen)
-        reports_.ShowConnectedReconnect();
+        window_.Show(RunStatus::ConnectedReconnect);
     OpenCommandMode(run_, kBeforeCommandMode, [this](const std::string& text) {
         run_.Log(text);
         run_.Log(run_.failure);
@@ -75,11 +75,11 @@ bool UpdateRun::ReconnectAtIcon180() {
     run_.Sleep(kAfterArp);
     run_.commandModeOpen = false;
     ConnectForIcon("Impossible to update !", false);
-    reports_.ShowSearchingServer();
+    window_.Show(RunStatus::SearchingServer);
     run_.Log("/////Update command opening/////");
     OpenCommandModeForIcon();
     GoToRoot(run_);
-    reports_.ShowTransmitting();
+    window_.Show(RunStatus::Transmitting);
     return EnterUploadFolder(InfoOf(Category::ICON));
 }
 
@@ -93,7 +93,7 @@ bool UpdateRun::ReconnectAfterIcon() {
     run_.Sleep(kAfterList);
     run_.commandModeOpen = false;
     ConnectForIcon("FTP Reconnect Failure. Impossible to update !", true);
-    reports_.ShowSearchingServer();
+    window_.Show(RunStatus::SearchingServer);
     run_.Log("/////Update command opening/////");
     OpenCommandModeForIcon();
     return true;

@@ -24,7 +24,7 @@ bool UpdateRun::TransferMultiFile(const CategoryInfo& info) {
         ReconnectBeforeIcon();
     if (!SendSelect(info.selectCommand, info))
         return false;
-    reports_.ShowTransmitting();
+    window_.Show(RunStatus::Transmitting);
     GoToRoot(run_);
     if (!EnterUploadFolder(info))
         return false;
@@ -34,17 +34,17 @@ bool UpdateRun::TransferMultiFile(const CategoryInfo& info) {
         if (category == Category::ICON && i == kIconReconnectIndex && !ReconnectAtIcon180())
             return false;
         if (i % 2 == 0)
-            reports_.StepBy(1);
-        reports_.ShowTransmittingFile(static_cast<int>(i));
+            window_.StepBy(1);
+        window_.ShowTransmittingFile(static_cast<int>(i));
         if (UploadListFile(info, list[i], staged) != ListFile::Uploaded)
             return false;
     }
 
     if (!ApplyUploads(info))
         return false;
-    reports_.StepBy(kAppliedUnits);
+    window_.StepBy(kAppliedUnits);
     DeleteStagedFiles(info, staged);
-    reports_.StepBy(kCleanedUnits);
+    window_.StepBy(kCleanedUnits);
     if (category == Category::ICON)
         return ReconnectAfterIcon();
     return true;

@@ -1,9 +1,9 @@
 // The run from its start to the search of the update folder.
 #include "platform/vcl/sysutils.h"
-#include "updater/shell/vx_farsend.h"
 #include "updater/worker/device_connection.h"
 #include "updater/worker/device_exchange.h"
 #include "updater/worker/device_reply.h"
+#include "updater/worker/progress_units.h"
 #include "updater/worker/update_run.h"
 #include "updater/worker/update_search.h"
 
@@ -12,23 +12,22 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kFirstCommandPause = 300ms;
-constexpr int kDefaultSetUnits = 30;
 
 } // namespace
 
-UpdateRun::UpdateRun(TVXFarsend& form, std::shared_ptr<RunServices> services)
-    : form_(form), run_{.services = services,
-                        .log = std::make_shared<RunLog>(vcl::GetCurrentDir(), services),
-                        .ftpPort = static_cast<INTERNET_PORT>(form.FtpPort)},
-      reports_(form, services), records_(form.SettingsPath(), services, run_.log),
-      runDirectory_(vcl::GetCurrentDir()) {
+UpdateRun::UpdateRun(RunWindow& window, std::shared_ptr<RunServices> services)
+    : window_(window),
+      settings_(window.Settings()), run_{.services = services,
+                                         .log = std::make_shared<RunLog>(vcl::GetCurrentDir(), services),
+                                         .ftpPort = static_cast<INTERNET_PORT>(settings_.ftpPort)},
+      records_(settings_.settingsPath, services, run_.log), runDirectory_(vcl::GetCurrentDir()) {
     categoryEnabled_.fill(true);
     categoryResult_.fill(true);
 }
 
 void UpdateRun::Execute() {
     // The busy cursor of the transfer must not outlive the run, however it ends.
-    run_.atEnd = [this] { reports_.SetHourglass(false); };
+    run_.atEnd = [this] { window_.SetHourglass(false); };
     try {
         Start();
         Connect();
@@ -53,12 +52,12 @@ void UpdateRun::Start() {
     retryRequested_ = false;
     overallSuccess_ = true;
     run_.commandModeOpen = false;
-    run_.hostAddress = reports_.TakeHostAddress();
+    run_.hostAddress = window_.TakeHostAddress();
     run_.Log("//////////FTP Connected//////////\r\n");
     records_.RememberDeviceAddress(run_.hostAddress);
     updateFolder_ = runDirectory_ + "/UPDATEFILES";
     run_.Log("//////////FTP2 Connecting//////////");
-    reports_.ShowConnecting();
+    window_.Show(RunStatus::Connecting);
 }
 
 void UpdateRun::Connect() {
@@ -68,8 +67,8 @@ void UpdateRun::Connect() {
     case ConnectResult::Refused:
         LogConnectFailure(run_);
         run_.Box("FTP Connect Failure. Please restart this Application and VX-T4 .", "Error", kBoxError);
-        reports_.ShowRunFailed();
-        reports_.EnableExit();
+        window_.ShowRunFailed();
+        window_.EnableExit();
         CloseBothHandles(run_);
         EndRun();
     case ConnectResult::NoInternet:
@@ -82,17 +81,17 @@ void UpdateRun::Connect() {
 void UpdateRun::OpenUpdateCommandMode() {
     run_.Log("/////Update command opening/////");
     if (!run_.commandModeOpen)
-        reports_.ShowConnected();
+        window_.Show(RunStatus::Connected);
     OpenCommandMode(run_, kFirstCommandPause, [this](const std::string& text) {
         run_.Log(text);
         run_.Log("buff");
         run_.Log(run_.failure);
         run_.Box(text, "Error", kBoxError);
-        reports_.EnableControls();
+        window_.EnableControls();
         run_.Terminate(1);
         return RefusalAction::Fail;
     });
-    reports_.DisableHostBox();
+    window_.DisableHostBox();
 }
 
 void UpdateRun::Identify() {
@@ -101,7 +100,7 @@ void UpdateRun::Identify() {
     std::string reply;
     if (SendDeviceCommand(run_, "r_inf", reply) < 0 || !IdentityAccepted(reply)) {
         run_.Box("VX Error : Not VX-Series", "Error", kBoxError);
-        reports_.EnableControls();
+        window_.EnableControls();
         run_.Terminate(1);
     }
     identityBefore_ = IdentityText(reply);
@@ -115,11 +114,11 @@ void UpdateRun::ApplyCompletionSwitches() {
         records_.WriteUpdateComplete("TRUE");
     // "None" (no firmware file) would compare above "410" as text; it is no version at all.
     const bool migrating =
-        form_.UpdateFilesVersion != "None" && VersionAtLeast(form_.UpdateFilesVersion, "410");
+        settings_.updateFilesVersion != "None" && VersionAtLeast(settings_.updateFilesVersion, "410");
     if (!VersionAtLeast(versionBefore_.Part1(), "410") && migrating)
         records_.WriteUpdateComplete("FALSE");
     updateComplete_ = records_.ReadUpdateComplete();
-    reports_.ShowIdentityBefore(identityBefore_);
+    window_.ShowIdentityBefore(identityBefore_);
 
     if (records_.ReadDefaultSetPending()) {
         if (run_.Box(kRetryQuestion, "information", kBoxQuestion) == kAnswerNo)
@@ -133,11 +132,11 @@ void UpdateRun::ApplyCompletionSwitches() {
 
 void UpdateRun::RequestDefaultSetting() {
     records_.WriteDefaultSetPending("TRUE");
-    const bool alreadyRequested = form_.DefaultSettingRequested.exchange(true);
+    const bool alreadyRequested = window_.RequestDefaultSetting();
     records_.WriteUpdateComplete("TRUE");
     if (!alreadyRequested) {
-        reports_.AddToMaximum(kDefaultSetUnits);
-        reports_.CheckDefaultSetting();
+        window_.AddToMaximum(kDefaultSettingUnits);
+        window_.CheckDefaultSetting();
     }
     updateComplete_ = records_.ReadUpdateComplete();
 }
@@ -146,13 +145,13 @@ void UpdateRun::CheckCameraHead() {
     if (cameraCode_ == "0100" || cameraCode_ == "0500")
         return;
     if (cameraCode_ == "0200") {
-        reports_.ExtendRebootWait();
+        window_.ExtendRebootWait();
         return;
     }
     run_.Log("camera head code \"" + cameraCode_ + "\" is not known");
     run_.Box("CAM Error : Please remove CAM from VX-T4.\n\n Then please restart this Application.", "Error",
              kBoxError);
-    reports_.EnableControls();
+    window_.EnableControls();
     run_.Terminate(1);
 }
 
@@ -160,10 +159,10 @@ void UpdateRun::SearchUpdateFolder() {
     SearchInputs inputs{.updateFolder = updateFolder_,
                         .identityBefore = identityBefore_,
                         .versionBefore = versionBefore_,
-                        .rebootWait = form_.RebootWait,
-                        .updateFilesVersion = form_.UpdateFilesVersion,
-                        .alwaysCpuUpdate = form_.AlwaysCPUUpdate};
-    reports_.SetRunCompleted(false);
+                        .rebootWait = window_.RebootWait(),
+                        .updateFilesVersion = settings_.updateFilesVersion,
+                        .alwaysCpuUpdate = settings_.alwaysCpuUpdate};
+    window_.SetRunCompleted(false);
     SearchOutcome found = SearchUpdateFiles(inputs);
     for (const std::string& line : found.logLines)
         run_.Log(line);
@@ -172,7 +171,7 @@ void UpdateRun::SearchUpdateFolder() {
     categoryWeight_ = found.weight;
     for (int i = 0; i < kCategoryCount; ++i) {
         if (categoryEnabled_[i])
-            reports_.AddToMaximum(categoryWeight_[i]);
+            window_.AddToMaximum(categoryWeight_[i]);
     }
-    reports_.MarkEnabledCategories(categoryEnabled_);
+    window_.MarkEnabledCategories(categoryEnabled_);
 }

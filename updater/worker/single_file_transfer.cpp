@@ -20,18 +20,18 @@ bool UpdateRun::TransferSingleFile(const CategoryInfo& info) {
     if (!SendSelect(info.selectCommand, info))
         return false;
     if (category == Category::FPGA) {
-        reports_.StepOnce();
-        reports_.ShowTransmitting();
+        window_.StepOnce();
+        window_.Show(RunStatus::Transmitting);
         run_.Log("-----DIR Setting : Transmitting Of FPGA Data-----");
     } else if (category == Category::RESIZE) {
         run_.Log("-----DIR Setting : Transmitting Of RESIZE Data-----");
-        reports_.ShowTransmitting();
+        window_.Show(RunStatus::Transmitting);
     } else {
-        reports_.ShowTransmitting();
+        window_.Show(RunStatus::Transmitting);
     }
     GoToRoot(run_);
     if (category == Category::RESIZE)
-        reports_.StepOnce();
+        window_.StepOnce();
     if (!EnterUploadFolder(info))
         return false;
 
@@ -41,7 +41,7 @@ bool UpdateRun::TransferSingleFile(const CategoryInfo& info) {
         return false;
     }
     if (category != Category::LOGO)
-        reports_.StepOnce();
+        window_.StepOnce();
 
     const std::string staged = StagingFolder() + "/" + info.fixedStagedName;
     if (!EnsureStagingFolder(StagingFolder()) || !package->WriteTo(staged)) {
@@ -51,7 +51,7 @@ bool UpdateRun::TransferSingleFile(const CategoryInfo& info) {
         return false;
     }
     if (category == Category::RESIZE) {
-        reports_.StepOnce();
+        window_.StepOnce();
         run_.Log("-----Upload To Remote Host-----");
     }
 
@@ -64,11 +64,11 @@ bool UpdateRun::TransferSingleFile(const CategoryInfo& info) {
         return false;
     }
 
-    reports_.StepBy(UploadUnits(category));
+    window_.StepBy(UploadUnits(category));
     if (!ApplyUploads(info))
         return false;
 
-    reports_.StepBy(kAppliedUnits);
+    window_.StepBy(kAppliedUnits);
     bool ok = true;
     if (!vcl::DeleteFile(staged)) {
         run_.failure = staged + " could not be deleted";

@@ -18,7 +18,7 @@ bool UpdateRun::TransferSip(const CategoryInfo& info) {
     if (list.empty())
         return categoryResult_[Index(Category::SIP)];
 
-    reports_.ShowTransmitting();
+    window_.Show(RunStatus::Transmitting);
     GoToRoot(run_);
     std::string reply;
     SendFtpCommand(run_, "CWD UpdateBx", reply);
@@ -26,8 +26,8 @@ bool UpdateRun::TransferSip(const CategoryInfo& info) {
         // The run ends here, as it always did; the window's buttons come back so that it stays usable.
         run_.Box("SIP:\"CWD\" error", "Error", kBoxError);
         categoryResult_[Index(Category::SIP)] = false;
-        reports_.EnableControls();
-        reports_.ShowUpdateFailed();
+        window_.EnableControls();
+        window_.Show(RunStatus::UpdateFailed);
         EndRun();
     }
 
@@ -36,13 +36,13 @@ bool UpdateRun::TransferSip(const CategoryInfo& info) {
     const std::size_t count = std::min(list.size(), kSipSelects.size());
     for (std::size_t i = 0; i < count; ++i) {
         if (i % 2 == 0)
-            reports_.StepBy(1);
-        reports_.ShowTransmittingFile(static_cast<int>(i));
+            window_.StepBy(1);
+        window_.ShowTransmittingFile(static_cast<int>(i));
         if (!SendSelect(kSipSelects[i], info))
             return false;
         switch (UploadListFile(info, list[i], staged)) {
         case ListFile::Uploaded:
-            reports_.ShowApplying(Category::SIP, static_cast<int>(i));
+            window_.ShowApplying(Category::SIP, static_cast<int>(i));
             if (!ApplyWithUsoft(info))
                 return false;
             break;
@@ -52,10 +52,10 @@ bool UpdateRun::TransferSip(const CategoryInfo& info) {
         case ListFile::Stop:
             return false;
         }
-        reports_.StepBy(kPerFileUnits);
+        window_.StepBy(kPerFileUnits);
     }
     GoToRoot(run_);
     DeleteStagedFiles(info, staged);
-    reports_.StepBy(kCleanedUnits);
+    window_.StepBy(kCleanedUnits);
     return ok;
 }

@@ -1,13 +1,13 @@
 #include "updater/worker/update_files.h"
 
-#include "updater/worker/platform_run_services.h"
 #include "updater/worker/update_run.h"
 
-UpdateFiles::UpdateFiles(TVXFarsend& form) : vcl::TThread(true), form_(form) {}
+UpdateFiles::UpdateFiles(std::unique_ptr<RunWindow> window, std::shared_ptr<RunServices> services)
+    : vcl::TThread(true), window_(std::move(window)), services_(std::move(services)) {}
 
 void UpdateFiles::Execute() {
     try {
-        UpdateRun(form_, std::make_shared<PlatformRunServices>()).Execute();
+        UpdateRun(*window_, services_).Execute();
     } catch (const RunEnded&) {
         // The run stopped after its message; the window stays.
     } catch (const RunTerminated&) {

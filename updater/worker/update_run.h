@@ -2,8 +2,8 @@
 
 #include "updater/worker/category_table.h"
 #include "updater/worker/device_version.h"
-#include "updater/worker/progress_reports.h"
 #include "updater/worker/run_context.h"
+#include "updater/worker/run_window.h"
 #include "updater/worker/settings_records.h"
 #include "updater/worker/staging.h"
 
@@ -13,14 +13,12 @@
 #include <string>
 #include <vector>
 
-class TVXFarsend;
-
 // One update run, step by step: connect, unlock, identify, the cross-run switches, the camera
 // head, the search, the firmware with its restart, categories 2 to 13 with one retry each, and
 // the close. The steps live in the files named after them.
 class UpdateRun {
 public:
-    UpdateRun(TVXFarsend& form, std::shared_ptr<RunServices> services);
+    UpdateRun(RunWindow& window, std::shared_ptr<RunServices> services);
 
     // The whole run. Ends by returning, by RunEnded (the run stops, the program stays) or by
     // RunTerminated (the process was ended).
@@ -82,9 +80,9 @@ private:
     std::string StagingFolder() const { return updateFolder_ + "/Temp"; }
     [[noreturn]] void EndRun();
 
-    TVXFarsend& form_;
+    RunWindow& window_;
+    const RunSettings settings_;
     RunContext run_;
-    ProgressReports reports_;
     SettingsRecords records_;
 
     std::string runDirectory_;

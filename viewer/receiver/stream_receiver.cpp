@@ -29,9 +29,7 @@ std::uint32_t AddressFromProperty(const std::optional<std::u16string>& text) {
     return ::inet_addr(narrow);
 }
 
-StreamReceiver::StreamReceiver() {
-    tcp_.owner = this;
-}
+StreamReceiver::StreamReceiver() : tcp_(*this) {}
 
 StreamReceiver::~StreamReceiver() {
     Stop();
@@ -94,7 +92,6 @@ void StreamReceiver::Run() {
     std::chrono::milliseconds wait = kReconnectBackOff.first;
     while (!stop_.raised()) {
         PostState(kConnecting);
-        tcp_.owner = this;
         if (tcp_.Connect(stop_.fd()))
             ServeConnection();
         ClearTable();

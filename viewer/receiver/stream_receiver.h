@@ -37,7 +37,7 @@ constexpr BackOff kReconnectBackOff{std::chrono::milliseconds(500), std::chrono:
 // After a failed datagram step, while the TCP stream goes on.
 constexpr BackOff kDatagramBackOff{std::chrono::seconds(1), std::chrono::seconds(30)};
 
-class StreamReceiver {
+class StreamReceiver : private TcpSink {
 public:
     StreamReceiver();
     // Stops the threads if they still run.
@@ -59,14 +59,13 @@ public:
     std::uint32_t missingFragments() const { return table_.missingFragments(); }
     bool tcpConnected() const { return tcp_.connected(); }
 
-    // For the TCP reader thread.
-    void PostState(ReceiverState code);
-    void ReassemblePacket(const std::uint8_t* packet, std::uint8_t transport);
-    // The reader has ended; after a failure (not a closing by the main thread) it reports state 7.
-    // Either way the datagram side ends.
-    void ReaderEnded(bool failed);
-
 private:
+    // From the TCP reader.
+    void PostState(ReceiverState code) override;
+    void ReassemblePacket(const std::uint8_t* packet, std::uint8_t transport) override;
+    // After a failure it reports state 7. Either way the datagram side ends.
+    void ReaderEnded(bool failed) override;
+
     void Run();
     void ServeConnection();
     void RunDatagramSide();

@@ -52,8 +52,7 @@ void TcpReader::Configure(std::uint32_t address, std::uint16_t port) {
 bool TcpReader::Connect(int stopFd) {
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (socket < 0) {
-        if (owner != nullptr)
-            owner->PostState(kTcpSocketError);
+        sink_.PostState(kTcpSocketError);
         return false;
     }
     const bool connected =
@@ -112,7 +111,7 @@ void TcpReader::ReadPackets(int socket) {
             break;
         got += static_cast<std::size_t>(n);
         if (got == kPacketSize) {
-            owner->ReassemblePacket(packet, 1);
+            sink_.ReassemblePacket(packet, 1);
             got = 0;
         }
     }
@@ -120,11 +119,11 @@ void TcpReader::ReadPackets(int socket) {
         std::lock_guard guard(tcpLock_);
         if (socket_ < 0) {
             // The main thread ended the connection; it reports nothing.
-            owner->ReaderEnded(false);
+            sink_.ReaderEnded(false);
             return;
         }
     }
-    owner->ReaderEnded(true);
+    sink_.ReaderEnded(true);
 }
 
 } // namespace viewer

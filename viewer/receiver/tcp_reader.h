@@ -4,6 +4,7 @@
 // 1292-byte packets from it.
 
 #include "platform/gdi/critical_section.h"
+#include "viewer/receiver/viewer_messages.h"
 
 #include <atomic>
 #include <chrono>
@@ -13,19 +14,31 @@
 
 namespace viewer {
 
-class StreamReceiver;
-
 // A connect that has not completed by then counts as failed.
 constexpr std::chrono::seconds kConnectTimeout{21};
 
+// Where the reader hands what it reads and how its connection ended, from its own thread (and
+// from Connect's).
+class TcpSink {
+public:
+    virtual void PostState(ReceiverState code) = 0;
+    virtual void ReassemblePacket(const std::uint8_t* packet, std::uint8_t transport) = 0;
+    // After a failure (not a closing by the main thread) `failed` holds.
+    virtual void ReaderEnded(bool failed) = 0;
+
+protected:
+    ~TcpSink() = default;
+};
+
 class TcpReader {
 public:
+    explicit TcpReader(TcpSink& sink) : sink_(sink) {}
     ~TcpReader();
 
     // `address` and `port` in network order.
     void Configure(std::uint32_t address, std::uint16_t port);
 
-    // Connects a new socket (posting state 2 to the owner when none can be made). Gives up after
+    // Connects a new socket (posting state 2 to the sink when none can be made). Gives up after
     // kConnectTimeout, or at once when `stopFd` becomes readable. A socket whose connect failed is
     // closed.
     bool Connect(int stopFd);
@@ -44,11 +57,10 @@ public:
     // The local address of the last connection, network order: the interface that reaches the server.
     std::uint32_t localAddress() const { return localAddress_; }
 
-    StreamReceiver* owner = nullptr; // set at the start of every connection cycle
-
 private:
     void ReadPackets(int socket);
 
+    TcpSink& sink_;
     sockaddr_in server_{};
     std::uint32_t localAddress_ = 0;
     gdi::CriticalSection tcpLock_; // guards socket_, retiredSocket_ and the changes of connected_

@@ -1,6 +1,6 @@
 #include "tests/support/scratch_dir.h"
+#include "updater/shell/progress_reports.h"
 #include "updater/shell/vx_farsend.h"
-#include "updater/worker/progress_reports.h"
 #include "updater/worker/tests/recording_services.h"
 
 #include <gmock/gmock.h>
@@ -74,7 +74,7 @@ TEST_F(Reports, LabelsTurnBlueWhenFoundAndBoldWhileSent) {
 TEST_F(Reports, StatusTextsOfTheTransfer) {
     std::vector<std::string> texts;
     auto connection = form_.StatusBar.TextSet.Connect([&] { texts.push_back(form_.StatusBar.SimpleText()); });
-    reports_.ShowTransmitting();
+    reports_.Show(RunStatus::Transmitting);
     for (int i = 0; i < 3; ++i)
         reports_.ShowTransmittingFile(i);
     reports_.ShowApplying(Category::WEB1);

@@ -1,4 +1,4 @@
-#include "updater/worker/platform_run_services.h"
+#include "updater/shell/platform_run_services.h"
 
 #include "platform/vcl/application.h"
 #include "platform/vcl/main_thread.h"

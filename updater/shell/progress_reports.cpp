@@ -1,4 +1,4 @@
-#include "updater/worker/progress_reports.h"
+#include "updater/shell/progress_reports.h"
 
 #include "updater/shell/host_network.h"
 #include "updater/shell/vx_farsend.h"
@@ -8,6 +8,38 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kArpPause = 1000ms;
+
+struct StatusLine {
+    RunStatus status;
+    const char* text;
+    bool btnFace = false;
+    bool repaint = false;
+};
+
+// In the order of RunStatus.
+constexpr StatusLine kStatusLines[] = {
+    {RunStatus::Connecting, "Connecting ftp Server ", true},
+    {RunStatus::Connected, "Connected ftp Server ", true},
+    {RunStatus::ConnectedAgain, "Connected ftp Server."},
+    {RunStatus::ConnectedReconnect, "Connected ftp Server ", true},
+    {RunStatus::SearchingServer, "Search ftp Server "},
+    {RunStatus::UpdateFailed, "Update Failed"},
+    {RunStatus::CpuUpdating, "Now CPU Updating...", true, true},
+    {RunStatus::Transmitting, "Transmitting Of Data"},
+    {RunStatus::Retrying, "UpdateMiss!! Now we reconnect and retry it."},
+    {RunStatus::Converting, "Now... Comverting to New Flash Data "},
+    {RunStatus::DefaultSetting, "Now Default Set..."},
+    {RunStatus::RunFinished, "Finished Update. ", true},
+    {RunStatus::UpdateFinished, "Update Finished!"},
+};
+
+constexpr bool InStatusOrder() {
+    for (std::size_t i = 0; i < std::size(kStatusLines); ++i)
+        if (static_cast<std::size_t>(kStatusLines[i].status) != i)
+            return false;
+    return true;
+}
+static_assert(InStatusOrder(), "kStatusLines[i] is the line of the RunStatus numbered i");
 
 } // namespace
 
@@ -24,47 +56,13 @@ void ProgressReports::Status(const std::string& text, bool btnFace, bool repaint
     });
 }
 
-void ProgressReports::ShowConnecting() {
-    Status("Connecting ftp Server ", true);
+void ProgressReports::Show(RunStatus status) {
+    const auto& line = kStatusLines[static_cast<std::size_t>(status)];
+    Status(line.text, line.btnFace, line.repaint);
 }
-void ProgressReports::ShowConnected() {
-    Status("Connected ftp Server ", true);
-}
-void ProgressReports::ShowConnectedAgain() {
-    Status("Connected ftp Server.");
-}
-void ProgressReports::ShowConnectedReconnect() {
-    Status("Connected ftp Server ", true);
-}
-void ProgressReports::ShowSearchingServer() {
-    Status("Search ftp Server ");
-}
-void ProgressReports::ShowUpdateFailed() {
-    Status("Update Failed");
-}
-void ProgressReports::ShowCpuUpdating() {
-    Status("Now CPU Updating...", true, true);
-}
-void ProgressReports::ShowTransmitting() {
-    Status("Transmitting Of Data");
-}
+
 void ProgressReports::ShowTransmittingFile(int fileIndex) {
     Status("Transmitting Of Data" + std::to_string(fileIndex + 1));
-}
-void ProgressReports::ShowRetrying() {
-    Status("UpdateMiss!! Now we reconnect and retry it.");
-}
-void ProgressReports::ShowConverting() {
-    Status("Now... Comverting to New Flash Data ");
-}
-void ProgressReports::ShowDefaultSetting() {
-    Status("Now Default Set...");
-}
-void ProgressReports::ShowRunFinished() {
-    Status("Finished Update. ", true);
-}
-void ProgressReports::ShowUpdateFinished() {
-    Status("Update Finished!");
 }
 void ProgressReports::ShowStatus(const std::string& text) {
     Status(text);
@@ -220,4 +218,25 @@ void ProgressReports::SetHourglass(bool on) {
 }
 void ProgressReports::RestoreFirewall() {
     OnMainThread([&] { RestoreFirewallAfterRun(form_); });
+}
+
+RunSettings ProgressReports::Settings() {
+    return {.ftpPort = form_.FtpPort,
+            .settingsPath = form_.SettingsPath(),
+            .logPath = form_.LogPath(),
+            .updateFilesVersion = form_.UpdateFilesVersion,
+            .rebootWarning = form_.RebootWarning,
+            .versionViewAfterExecution = form_.VersionView_AfterExecution,
+            .alwaysCpuUpdate = form_.AlwaysCPUUpdate,
+            .deleteLogOnSuccess = form_.DeleteLogOnSuccess,
+            .firewallSwitchedOff = form_.FirewallSwitchedOff};
+}
+int ProgressReports::RebootWait() {
+    return form_.RebootWait;
+}
+bool ProgressReports::DefaultSettingRequested() {
+    return form_.DefaultSettingRequested;
+}
+bool ProgressReports::RequestDefaultSetting() {
+    return form_.DefaultSettingRequested.exchange(true);
 }

@@ -1,0 +1,15 @@
+# cmake -P: fails when a file of FILES includes a header below one of the FORBIDDEN folders.
+# Both lists come separated by "|", which survives a build tool's command line.
+string(REPLACE "|" ";" files "${FILES}")
+string(REPLACE "|" ";" folders "${FORBIDDEN}")
+foreach(file IN LISTS files)
+  file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS includes)
+    foreach(folder IN LISTS folders)
+      if(line MATCHES "\"${folder}/")
+        message(FATAL_ERROR "${file}: ${line}\n  nothing here may include ${folder}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+file(TOUCH "${STAMP}")
