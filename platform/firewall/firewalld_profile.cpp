@@ -18,13 +18,6 @@ const QString kMain = "org.fedoraproject.FirewallD1";
 const QString kZone = "org.fedoraproject.FirewallD1.zone";
 constexpr int kCallTimeoutMs = 25'000;
 
-std::optional<QHostAddress> Ipv4(const std::string& text) {
-    const QHostAddress address(QString::fromStdString(text));
-    if (address.protocol() != QAbstractSocket::IPv4Protocol)
-        return std::nullopt;
-    return address;
-}
-
 // One call; the reply, or the error in the log's words.
 struct Reply {
     QList<QVariant> arguments;
@@ -108,8 +101,7 @@ RuleMatch JudgeRichRule(const QString& rule, const std::optional<QHostAddress>& 
 
 } // namespace
 
-FirewalldProfile::FirewalldProfile(const std::string& deviceAddress)
-    : address_(deviceAddress), device_(Ipv4(deviceAddress)) {}
+FirewalldProfile::FirewalldProfile(const std::string& deviceAddress) : AllowanceProfile(deviceAddress) {}
 
 FirewalldProfile::~FirewalldProfile() {
     std::lock_guard lock(mutex_);
@@ -124,16 +116,6 @@ bool FirewalldProfile::Running() {
 QString FirewalldProfile::AllowanceRule(const std::string& deviceAddress) {
     return QString("rule family=\"ipv4\" source address=\"%1\" accept")
         .arg(QString::fromStdString(deviceAddress));
-}
-
-void FirewalldProfile::Fail(const std::string& what) {
-    if (problem_.empty())
-        problem_ = what;
-}
-
-std::string FirewalldProfile::LastProblem() const {
-    std::lock_guard lock(mutex_);
-    return problem_;
 }
 
 std::optional<QString> FirewalldProfile::DeviceZone() {
@@ -163,9 +145,7 @@ std::optional<QString> FirewalldProfile::DeviceZone() {
     return FirstString(byDefault);
 }
 
-bool FirewalldProfile::get_FirewallEnabled(bool& enabled) {
-    std::lock_guard lock(mutex_);
-    problem_.clear();
+bool FirewalldProfile::Blocks(bool& enabled) {
     const std::optional<QString> zone = DeviceZone();
     if (!zone)
         return false;
@@ -202,12 +182,6 @@ bool FirewalldProfile::get_FirewallEnabled(bool& enabled) {
     }
     enabled = !admitted;
     return true;
-}
-
-bool FirewalldProfile::put_FirewallEnabled(bool enabled) {
-    std::lock_guard lock(mutex_);
-    problem_.clear();
-    return enabled ? RemoveAllowance() : AddAllowance();
 }
 
 bool FirewalldProfile::AddAllowance() {

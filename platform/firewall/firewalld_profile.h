@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/firewall/firewall.h"
+#include "platform/firewall/allowance_profile.h"
 #include "platform/win32/process_exit.h"
 
 #include <QDBusConnection>
@@ -17,14 +17,10 @@ namespace firewall {
 // (runtime only: a reload of firewalld drops it too); it is removed at restore, when the profile
 // goes, and when the process is ended on a fatal path. Changes need the polkit authorization
 // that firewalld asks for.
-class FirewalldProfile : public INetFwProfile {
+class FirewalldProfile : public AllowanceProfile {
 public:
     explicit FirewalldProfile(const std::string& deviceAddress);
     ~FirewalldProfile() override;
-
-    bool get_FirewallEnabled(bool& enabled) override;
-    bool put_FirewallEnabled(bool enabled) override;
-    std::string LastProblem() const override;
 
     // Whether firewalld answers on the system bus.
     static bool Running();
@@ -34,14 +30,10 @@ public:
 
 private:
     std::optional<QString> DeviceZone();
-    bool AddAllowance();
-    bool RemoveAllowance();
-    void Fail(const std::string& what);
+    bool Blocks(bool& enabled) override;
+    bool AddAllowance() override;
+    bool RemoveAllowance() override;
 
-    const std::string address_;
-    const std::optional<QHostAddress> device_;
-    mutable std::mutex mutex_;
-    std::string problem_;
     // The zone our rule was added to, while it is there.
     std::optional<QString> addedTo_;
     std::unique_ptr<win32::ExitAction> removeAtExit_;

@@ -11,13 +11,6 @@ namespace firewall {
 
 namespace {
 
-std::optional<QHostAddress> Ipv4(const std::string& text) {
-    const QHostAddress address(QString::fromStdString(text));
-    if (address.protocol() != QAbstractSocket::IPv4Protocol)
-        return std::nullopt;
-    return address;
-}
-
 // nft's own complaint, with the privilege named when that is what was missing.
 std::string Explain(const std::string& step, const CommandResult& result) {
     std::string text = step + ": " + result.Complaint();
@@ -32,26 +25,11 @@ std::string Quoted(const std::string& text) {
 
 } // namespace
 
-NftProfile::NftProfile(const std::string& deviceAddress)
-    : address_(deviceAddress), device_(Ipv4(deviceAddress)) {}
+NftProfile::NftProfile(const std::string& deviceAddress) : AllowanceProfile(deviceAddress) {}
 
 NftProfile::~NftProfile() {
     std::lock_guard lock(mutex_);
     RemoveAllowance();
-}
-
-std::string NftProfile::Marker(const std::string& deviceAddress) {
-    return "VXFarsend allowance for " + deviceAddress;
-}
-
-void NftProfile::Fail(const std::string& what) {
-    if (problem_.empty())
-        problem_ = what;
-}
-
-std::string NftProfile::LastProblem() const {
-    std::lock_guard lock(mutex_);
-    return problem_;
 }
 
 std::optional<QJsonArray> NftProfile::ListRuleset() {
@@ -68,9 +46,7 @@ std::optional<QJsonArray> NftProfile::ListRuleset() {
     return document.object().value("nftables").toArray();
 }
 
-bool NftProfile::get_FirewallEnabled(bool& enabled) {
-    std::lock_guard lock(mutex_);
-    problem_.clear();
+bool NftProfile::Blocks(bool& enabled) {
     const std::optional<QJsonArray> ruleset = ListRuleset();
     if (!ruleset)
         return false;
@@ -82,12 +58,6 @@ bool NftProfile::get_FirewallEnabled(bool& enabled) {
     }
     enabled = verdict.judgement == nft::Judgement::Blocks;
     return true;
-}
-
-bool NftProfile::put_FirewallEnabled(bool enabled) {
-    std::lock_guard lock(mutex_);
-    problem_.clear();
-    return enabled ? RemoveAllowance() : AddAllowance();
 }
 
 bool NftProfile::AddAllowance() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/firewall/firewall.h"
+#include "platform/firewall/allowance_profile.h"
 #include "platform/firewall/nft_judge.h"
 #include "platform/win32/process_exit.h"
 
@@ -14,17 +14,10 @@ namespace firewall {
 // The allowance is one rule at the head of every input chain that does not accept the device,
 // marked with a comment; it is removed at restore, when the profile goes, and when the process
 // is ended on a fatal path.
-class NftProfile : public INetFwProfile {
+class NftProfile : public AllowanceProfile {
 public:
     explicit NftProfile(const std::string& deviceAddress);
     ~NftProfile() override;
-
-    bool get_FirewallEnabled(bool& enabled) override;
-    bool put_FirewallEnabled(bool enabled) override;
-    std::string LastProblem() const override;
-
-    // The comment that marks an allowance for `deviceAddress`.
-    static std::string Marker(const std::string& deviceAddress);
 
 private:
     struct Added {
@@ -33,14 +26,10 @@ private:
     };
 
     std::optional<QJsonArray> ListRuleset();
-    bool AddAllowance();
-    bool RemoveAllowance();
-    void Fail(const std::string& what);
+    bool Blocks(bool& enabled) override;
+    bool AddAllowance() override;
+    bool RemoveAllowance() override;
 
-    const std::string address_;
-    const std::optional<QHostAddress> device_;
-    mutable std::mutex mutex_;
-    std::string problem_;
     std::vector<Added> added_;
     std::unique_ptr<win32::ExitAction> removeAtExit_;
 };

@@ -10,10 +10,6 @@ namespace firewall {
 
 namespace {
 
-std::string Marker(const std::string& address) {
-    return "VXFarsend allowance for " + address;
-}
-
 std::string Explain(const std::string& step, const CommandResult& result) {
     std::string text = step + ": " + result.Complaint();
     if (result.Complaint().find("need to be root") != std::string::npos)
@@ -21,17 +17,9 @@ std::string Explain(const std::string& step, const CommandResult& result) {
     return text;
 }
 
-std::optional<QHostAddress> Ipv4(const std::string& text) {
-    const QHostAddress address(QString::fromStdString(text));
-    if (address.protocol() != QAbstractSocket::IPv4Protocol)
-        return std::nullopt;
-    return address;
-}
-
 } // namespace
 
-UfwProfile::UfwProfile(const std::string& deviceAddress)
-    : address_(deviceAddress), device_(Ipv4(deviceAddress)) {}
+UfwProfile::UfwProfile(const std::string& deviceAddress) : AllowanceProfile(deviceAddress) {}
 
 UfwProfile::~UfwProfile() {
     std::lock_guard lock(mutex_);
@@ -48,19 +36,7 @@ bool UfwProfile::Enabled() {
     return false;
 }
 
-void UfwProfile::Fail(const std::string& what) {
-    if (problem_.empty())
-        problem_ = what;
-}
-
-std::string UfwProfile::LastProblem() const {
-    std::lock_guard lock(mutex_);
-    return problem_;
-}
-
-bool UfwProfile::get_FirewallEnabled(bool& enabled) {
-    std::lock_guard lock(mutex_);
-    problem_.clear();
+bool UfwProfile::Blocks(bool& enabled) {
     const CommandResult shown = RunCommand({"ufw", "status", "verbose"});
     const std::optional<ufw::Status> status = shown.ok() ? ufw::ParseStatus(shown.out) : std::nullopt;
     if (!status) {
@@ -74,12 +50,6 @@ bool UfwProfile::get_FirewallEnabled(bool& enabled) {
     }
     enabled = verdict.judgement == Judgement::Blocks;
     return true;
-}
-
-bool UfwProfile::put_FirewallEnabled(bool enabled) {
-    std::lock_guard lock(mutex_);
-    problem_.clear();
-    return enabled ? RemoveAllowance() : AddAllowance();
 }
 
 bool UfwProfile::AddAllowance() {
