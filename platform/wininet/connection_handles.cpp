@@ -5,13 +5,13 @@
 namespace vx::wininet {
 
 void FtpConnection::Close() {
-    if (cancel_.IsCancelled())
+    if (cancel_.raised())
         return;
     // A call in progress is woken by the cancel signal instead; a QUIT would race its own reply read.
     const std::unique_lock lock(busy_, std::try_to_lock);
     if (lock.owns_lock())
         session_.SendQuit();
-    cancel_.Cancel();
+    cancel_.Raise();
 }
 
 bool InternetSession::Adopt(const std::shared_ptr<FtpConnection>& connection) {

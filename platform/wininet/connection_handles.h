@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/wininet/cancel_signal.h"
 #include "platform/wininet/ftp_session.h"
 #include "platform/wininet/handle_table.h"
 #include "platform/wininet/socket_io.h"
@@ -22,16 +21,16 @@ public:
     // handle was closed fails without touching the network.
     template <class Call> FtpResult Run(Call call) {
         std::lock_guard lock(busy_);
-        if (cancel_.IsCancelled())
+        if (cancel_.raised())
             return {};
         return call(session_);
     }
 
-    bool closed() const { return cancel_.IsCancelled(); }
+    bool closed() const { return cancel_.raised(); }
     void Close() override;
 
 private:
-    CancelSignal cancel_;
+    posix::WakeSignal cancel_;
     IoWaiter waiter_;
     std::mutex busy_;
     FtpSession session_;

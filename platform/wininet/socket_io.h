@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/wininet/cancel_signal.h"
+#include "platform/posix/owned_fd.h"
+#include "platform/posix/wake_signal.h"
 #include "platform/wininet/socket_address.h"
 
 #include <chrono>
@@ -14,31 +15,13 @@ enum class IoStatus { Ok, TimedOut, Cancelled, Closed, Failed };
 
 const char* IoStatusName(IoStatus status);
 
-// An owned descriptor: a non-blocking socket, or a file being uploaded.
-class OwnedFd {
-public:
-    OwnedFd() = default;
-    explicit OwnedFd(int fd) : fd_(fd) {}
-    ~OwnedFd() { Reset(); }
-    OwnedFd(OwnedFd&& other) noexcept : fd_(other.Release()) {}
-    OwnedFd& operator=(OwnedFd&& other) noexcept;
-    OwnedFd(const OwnedFd&) = delete;
-    OwnedFd& operator=(const OwnedFd&) = delete;
-
-    int fd() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int Release();
-    void Reset();
-
-private:
-    int fd_ = -1;
-};
+using posix::OwnedFd;
 
 // Every wait of a connection: it ends when the socket is ready, when the connection is cancelled, or at a
 // deadline set by the time-out.
 class IoWaiter {
 public:
-    IoWaiter(const CancelSignal& cancel, std::chrono::milliseconds timeout)
+    IoWaiter(const posix::WakeSignal& cancel, std::chrono::milliseconds timeout)
         : cancel_(cancel), timeout_(timeout) {}
 
     using Clock = std::chrono::steady_clock;
@@ -48,10 +31,10 @@ public:
     // A wait within a whole step (one reply line, one connection set-up).
     IoStatus WaitUntil(int fd, short events, Clock::time_point deadline) const;
     Clock::time_point Deadline() const { return Clock::now() + timeout_; }
-    bool cancelled() const { return cancel_.IsCancelled(); }
+    bool cancelled() const { return cancel_.raised(); }
 
 private:
-    const CancelSignal& cancel_;
+    const posix::WakeSignal& cancel_;
     std::chrono::milliseconds timeout_;
 };
 

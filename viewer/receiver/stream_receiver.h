@@ -5,8 +5,8 @@
 
 #include "platform/gdi/critical_section.h"
 #include "platform/gdi/gdi_types.h"
+#include "platform/posix/wake_signal.h"
 #include "viewer/receiver/frame_reassembly.h"
-#include "viewer/receiver/stop_signal.h"
 #include "viewer/receiver/tcp_reader.h"
 #include "viewer/receiver/viewer_messages.h"
 
@@ -80,7 +80,7 @@ private:
     void PostFrame(std::unique_ptr<ReceivedFrame> frame);
 
     std::atomic<gdi::HWND> window_{nullptr}; // null asks the threads to stop
-    StopSignal stop_;
+    vx::posix::WakeSignal stop_;
     std::atomic<bool> frameCompleted_{false}; // since the last reconnection wait
 
     gdi::CriticalSection lock_; // guards udpSocket_, retiredUdpSockets_ and the end of the reader

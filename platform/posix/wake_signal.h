@@ -1,28 +1,30 @@
 #pragma once
 
-// How the control tells the receiver threads to stop at once: a flag, a descriptor that a socket
-// wait polls beside its socket, and a condition for the timed waits between attempts.
+// A switch set from any thread that wakes every wait on it at once: a poll that watches its
+// descriptor beside a socket, and a timed wait on its condition.
+
+#include "platform/posix/owned_fd.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
-namespace viewer {
+namespace vx::posix {
 
-class StopSignal {
+class WakeSignal {
 public:
-    StopSignal();
-    ~StopSignal();
-    StopSignal(const StopSignal&) = delete;
-    StopSignal& operator=(const StopSignal&) = delete;
+    WakeSignal();
+    WakeSignal(const WakeSignal&) = delete;
+    WakeSignal& operator=(const WakeSignal&) = delete;
 
     // Any thread: wakes every wait, the descriptor's included.
     void Raise();
-    // Before the threads start again; nobody may be waiting.
+    // Before the waits start again; nobody may be waiting.
     void Reset();
     bool raised() const;
-    // Readable while raised.
-    int fd() const { return fd_; }
+    // Readable while raised. Without a descriptor (none left in the process) it is -1, which poll
+    // skips: a wait then ends at its time-out.
+    int fd() const { return fd_.Get(); }
 
     // Makes the waits look at their conditions again (something they wait for has happened).
     void Notify();
@@ -34,10 +36,10 @@ public:
     }
 
 private:
-    int fd_ = -1;
+    OwnedFd fd_;
     mutable std::mutex mutex_;
     std::condition_variable wakeUp_;
     bool raised_ = false;
 };
 
-} // namespace viewer
+} // namespace vx::posix
