@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace viewer {
 namespace {
@@ -155,8 +154,8 @@ template <typename Joined> std::optional<ReceiverState> StreamReceiver::ReceiveD
         ReleaseDatagramSockets();
         if (!readerRunning_ || stop_.raised())
             return std::nullopt;
-        udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        udpSocket_ = udp;
+        udpSocket_.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        udp = udpSocket_.Get();
     }
     if (udp < 0)
         return kUdpSocketError;
@@ -181,7 +180,7 @@ template <typename Joined> std::optional<ReceiverState> StreamReceiver::ReceiveD
                                      reinterpret_cast<sockaddr*>(&sender), &senderLength);
         {
             std::lock_guard guard(lock_);
-            if (udpSocket_ != udp)
+            if (udpSocket_.Get() != udp)
                 return std::nullopt; // closed by another thread: stop or the TCP reader's end
         }
         if (n < 0)
@@ -196,10 +195,9 @@ template <typename Joined> std::optional<ReceiverState> StreamReceiver::ReceiveD
 
 std::optional<ReceiverState> StreamReceiver::FailDatagramStep(int socket, ReceiverState code) {
     std::lock_guard guard(lock_);
-    if (udpSocket_ != socket)
+    if (udpSocket_.Get() != socket)
         return std::nullopt; // closed meanwhile by another thread, which ends the datagram side
-    ::close(socket);
-    udpSocket_ = -1;
+    udpSocket_.Reset();
     return code;
 }
 
@@ -216,20 +214,15 @@ void StreamReceiver::ReaderEnded(bool failed) {
 
 void StreamReceiver::CloseDatagramSocket() {
     std::lock_guard guard(lock_);
-    if (udpSocket_ < 0)
+    if (!udpSocket_)
         return;
-    ::shutdown(udpSocket_, SHUT_RDWR);
-    retiredUdpSockets_.push_back(udpSocket_);
-    udpSocket_ = -1;
+    ::shutdown(udpSocket_.Get(), SHUT_RDWR);
+    retiredUdpSockets_.push_back(std::move(udpSocket_));
 }
 
 void StreamReceiver::ReleaseDatagramSockets() {
     std::lock_guard guard(lock_);
-    if (udpSocket_ >= 0)
-        ::close(udpSocket_);
-    udpSocket_ = -1;
-    for (const int socket : retiredUdpSockets_)
-        ::close(socket);
+    udpSocket_.Reset();
     retiredUdpSockets_.clear();
 }
 

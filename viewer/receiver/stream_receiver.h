@@ -5,6 +5,7 @@
 
 #include "platform/gdi/critical_section.h"
 #include "platform/gdi/gdi_types.h"
+#include "platform/posix/owned_fd.h"
 #include "platform/posix/wake_signal.h"
 #include "viewer/receiver/frame_reassembly.h"
 #include "viewer/receiver/tcp_reader.h"
@@ -84,10 +85,10 @@ private:
     std::atomic<bool> frameCompleted_{false}; // since the last reconnection wait
 
     gdi::CriticalSection lock_; // guards udpSocket_, retiredUdpSockets_ and the end of the reader
-    int udpSocket_ = -1;
+    vx::posix::OwnedFd udpSocket_;
     // Sockets closed by another thread are only shut down there, which wakes a blocked receive; the
     // main receiver thread closes their descriptors, so a number is never reused under its feet.
-    std::vector<int> retiredUdpSockets_;
+    std::vector<vx::posix::OwnedFd> retiredUdpSockets_;
     std::atomic<bool> readerRunning_{false};
     std::uint16_t recvPort_ = 0; // network order
     ip_mreq membership_{};

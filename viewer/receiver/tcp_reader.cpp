@@ -9,7 +9,6 @@
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace viewer {
 namespace {
@@ -50,25 +49,23 @@ void TcpReader::Configure(std::uint32_t address, std::uint16_t port) {
 }
 
 bool TcpReader::Connect(int stopFd) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (socket < 0) {
+    vx::posix::OwnedFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket) {
         sink_.PostState(kTcpSocketError);
         return false;
     }
     const bool connected =
-        ::connect(socket, reinterpret_cast<const sockaddr*>(&server_), sizeof server_) == 0 ||
-        (errno == EINPROGRESS && CompleteConnect(socket, stopFd));
+        ::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&server_), sizeof server_) == 0 ||
+        (errno == EINPROGRESS && CompleteConnect(socket.Get(), stopFd));
     sockaddr_in local{};
     socklen_t length = sizeof local;
     // The reader blocks in recv; only the connect is bounded.
-    if (!connected || ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) & ~O_NONBLOCK) != 0 ||
-        ::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-        ::close(socket);
+    if (!connected || ::fcntl(socket.Get(), F_SETFL, ::fcntl(socket.Get(), F_GETFL) & ~O_NONBLOCK) != 0 ||
+        ::getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&local), &length) != 0)
         return false;
-    }
     localAddress_ = local.sin_addr.s_addr;
     std::lock_guard guard(tcpLock_);
-    socket_ = socket;
+    socket_ = std::move(socket);
     connected_ = true;
     return true;
 }
@@ -77,19 +74,18 @@ void TcpReader::StartReader() {
     int socket = -1;
     {
         std::lock_guard guard(tcpLock_);
-        socket = socket_;
+        socket = socket_.Get();
     }
     thread_ = std::thread(&TcpReader::ReadPackets, this, socket);
 }
 
 void TcpReader::CloseConnection() {
     std::lock_guard guard(tcpLock_);
-    if (socket_ < 0)
+    if (!socket_)
         return;
     if (connected_)
-        ::shutdown(socket_, SHUT_RDWR);
-    retiredSocket_ = socket_;
-    socket_ = -1;
+        ::shutdown(socket_.Get(), SHUT_RDWR);
+    retiredSocket_ = std::move(socket_);
     connected_ = false;
 }
 
@@ -97,9 +93,7 @@ void TcpReader::WaitForReader() {
     if (thread_.joinable())
         thread_.join();
     std::lock_guard guard(tcpLock_);
-    if (retiredSocket_ >= 0)
-        ::close(retiredSocket_);
-    retiredSocket_ = -1;
+    retiredSocket_.Reset();
 }
 
 void TcpReader::ReadPackets(int socket) {
@@ -117,7 +111,7 @@ void TcpReader::ReadPackets(int socket) {
     }
     {
         std::lock_guard guard(tcpLock_);
-        if (socket_ < 0) {
+        if (!socket_) {
             // The main thread ended the connection; it reports nothing.
             sink_.ReaderEnded(false);
             return;

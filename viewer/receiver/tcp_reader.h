@@ -4,6 +4,7 @@
 // 1292-byte packets from it.
 
 #include "platform/gdi/critical_section.h"
+#include "platform/posix/owned_fd.h"
 #include "viewer/receiver/viewer_messages.h"
 
 #include <atomic>
@@ -64,8 +65,8 @@ private:
     sockaddr_in server_{};
     std::uint32_t localAddress_ = 0;
     gdi::CriticalSection tcpLock_; // guards socket_, retiredSocket_ and the changes of connected_
-    int socket_ = -1;
-    int retiredSocket_ = -1;
+    vx::posix::OwnedFd socket_;
+    vx::posix::OwnedFd retiredSocket_;
     std::atomic<bool> connected_{false};
     std::thread thread_;
 };
