@@ -1,5 +1,7 @@
 #include "platform/win32/file_replace.h"
 
+#include "platform/posix/owned_fd.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -32,24 +34,22 @@ std::string NewFileName(const std::filesystem::path& file) {
 // The rename itself reaches the disk only with the folder.
 void SyncFolder(const std::filesystem::path& file) {
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
+    const vx::posix::OwnedFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd)
+        fsync(fd.Get());
 }
 
 } // namespace
 
 bool ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes) {
     const std::string temporary = NewFileName(file);
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
+    vx::posix::OwnedFd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd)
         return false;
     struct stat old {};
-    const bool kept = stat(file.c_str(), &old) != 0 || fchmod(fd, old.st_mode & 07777) == 0;
-    const bool written = kept && WriteAll(fd, bytes) && fsync(fd) == 0;
-    if (close(fd) == 0 && written && rename(temporary.c_str(), file.c_str()) == 0) {
+    const bool kept = stat(file.c_str(), &old) != 0 || fchmod(fd.Get(), old.st_mode & 07777) == 0;
+    const bool written = kept && WriteAll(fd.Get(), bytes) && fsync(fd.Get()) == 0;
+    if (fd.Close() && written && rename(temporary.c_str(), file.c_str()) == 0) {
         SyncFolder(file);
         return true;
     }
