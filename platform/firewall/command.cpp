@@ -1,5 +1,7 @@
 #include "platform/firewall/command.h"
 
+#include "platform/posix/owned_fd.h"
+
 #include <QStandardPaths>
 #include <cerrno>
 #include <chrono>
@@ -20,31 +22,22 @@ constexpr auto kToolTimeout = std::chrono::seconds(30);
 
 // One output stream of the tool; both ends are closed on exec and at the end.
 struct Pipe {
-    int read = -1;
-    int write = -1;
-    ~Pipe() {
-        for (int fd : {read, write})
-            if (fd >= 0)
-                ::close(fd);
-    }
+    vx::posix::OwnedFd read;
+    vx::posix::OwnedFd write;
     bool Open() {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return false;
-        read = fds[0];
-        write = fds[1];
+        read.Reset(fds[0]);
+        write.Reset(fds[1]);
         return true;
-    }
-    void CloseWriteEnd() {
-        ::close(write);
-        write = -1;
     }
 };
 
 // Reads both streams until the tool closes them; false when it is still writing at the deadline.
 bool ReadUntilClosed(Pipe& out, Pipe& err, CommandResult& result) {
     const auto deadline = std::chrono::steady_clock::now() + kToolTimeout;
-    pollfd fds[2] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}};
+    pollfd fds[2] = {{out.read.Get(), POLLIN, 0}, {err.read.Get(), POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     int open = 2;
     while (open > 0) {
@@ -111,16 +104,16 @@ CommandResult RunCommand(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&files, out.write, 1);
-    posix_spawn_file_actions_adddup2(&files, err.write, 2);
+    posix_spawn_file_actions_adddup2(&files, out.write.Get(), 1);
+    posix_spawn_file_actions_adddup2(&files, err.write.Get(), 2);
     pid_t pid = -1;
     const int error = posix_spawn(&pid, path.c_str(), &files, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     if (error != 0)
         return result;
     result.started = true;
-    out.CloseWriteEnd();
-    err.CloseWriteEnd();
+    out.write.Reset();
+    err.write.Reset();
     const bool finished = ReadUntilClosed(out, err, result);
     if (!finished)
         ::kill(pid, SIGKILL);
