@@ -21,8 +21,6 @@ BatchProcess::~BatchProcess() {
         int status = 0;
         waitpid(pid_, &status, 0);
     }
-    if (pidfd_ >= 0)
-        close(pidfd_);
 }
 
 bool BatchProcess::Start(const QString& program, const QStringList& arguments, const QString& folder,
@@ -51,12 +49,12 @@ bool BatchProcess::Start(const QString& program, const QStringList& arguments, c
         return false;
     }
     pid_ = pid;
-    pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
-    if (pidfd_ < 0) {
+    pidfd_.Reset(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
+    if (!pidfd_) {
         error = QStringLiteral("%1 cannot be followed: %2").arg(program, std::strerror(errno));
         return false; // the destructor ends it
     }
-    notifier_ = std::make_unique<QSocketNotifier>(pidfd_, QSocketNotifier::Read);
+    notifier_ = std::make_unique<QSocketNotifier>(pidfd_.Get(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Reap(); });
     return true;
 }

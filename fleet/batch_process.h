@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/posix/owned_fd.h"
+
 #include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
@@ -32,7 +34,7 @@ private:
     void Reap();
 
     pid_t pid_ = -1;
-    int pidfd_ = -1;
+    vx::posix::OwnedFd pidfd_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
