@@ -1,5 +1,6 @@
 #include "updater/shell/operation_log.h"
 
+#include "platform/posix/owned_fd.h"
 #include "platform/vcl/application.h"
 #include "platform/win32/file_replace.h"
 
@@ -22,16 +23,16 @@ File Open(const std::string& path, const char* mode) {
 
 bool AppendOnce(const std::string& path, const std::string& bytes) {
     // Open for writing without creating: a log that vanished is an error, not a new log.
-    const int fd = open(path.c_str(), O_WRONLY);
-    if (fd < 0)
+    vx::posix::OwnedFd fd(open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!fd)
         return false;
-    bool written = lseek(fd, 0, SEEK_END) >= 0;
+    bool written = lseek(fd.Get(), 0, SEEK_END) >= 0;
     for (std::size_t done = 0; written && done < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = write(fd.Get(), bytes.data() + done, bytes.size() - done);
         written = n > 0;
         done += written ? static_cast<std::size_t>(n) : 0;
     }
-    return close(fd) == 0 && written;
+    return fd.Close() && written;
 }
 
 // The whole file; nothing when it cannot be opened or read.

@@ -1,5 +1,6 @@
 #include "updater/worker/settings_records.h"
 
+#include "platform/posix/owned_fd.h"
 #include "platform/vcl/ini_file.h"
 #include "platform/vcl/sysutils.h"
 
@@ -7,7 +8,6 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -20,10 +20,10 @@ std::string AddressKey(int i) {
 
 // An empty file where none is; true when the file is there afterwards.
 bool CreateWhenMissing(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
+    vx::posix::OwnedFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!file)
         return errno == EEXIST;
-    return ::close(fd) == 0;
+    return file.Close();
 }
 
 } // namespace

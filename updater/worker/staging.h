@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/posix/owned_fd.h"
 #include "updater/worker/upload_header.h"
 
 #include <cstdint>
@@ -19,7 +20,6 @@ public:
 
     // Opens the update file; refused() says why it cannot be packaged.
     PackageSource(const std::string& path, std::string_view headerName, std::uint32_t typeCode);
-    ~PackageSource();
     PackageSource(const PackageSource&) = delete;
     PackageSource& operator=(const PackageSource&) = delete;
 
@@ -30,7 +30,7 @@ public:
     bool WriteTo(const std::string& path) const;
 
 private:
-    int fd_ = -1;
+    vx::posix::OwnedFd fd_;
     std::uint64_t size_ = 0;
     UploadHeader header_{};
     Refusal refused_ = Refusal::None;
