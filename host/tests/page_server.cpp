@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace hosttest {
 
@@ -19,21 +18,20 @@ PageServer::PageServer(std::string page) : page_(std::move(page)) {
 PageServer::~PageServer() {
     stopping_ = true;
     thread_.join();
-    ::close(listener_);
 }
 
 void PageServer::Serve() {
     while (!stopping_) {
-        pollfd ready{listener_, POLLIN, 0};
+        pollfd ready{listener_.Get(), POLLIN, 0};
         if (::poll(&ready, 1, 50) <= 0)
             continue;
-        const int client = ::accept(listener_, nullptr, nullptr);
-        if (client < 0)
+        const vx::posix::OwnedFd client(::accept(listener_.Get(), nullptr, nullptr));
+        if (!client)
             continue;
         std::string request;
         char buffer[1024];
         while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
-            const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+            const ssize_t got = ::recv(client.Get(), buffer, sizeof buffer, 0);
             if (got <= 0)
                 break;
             request.append(buffer, static_cast<std::size_t>(got));
@@ -44,8 +42,7 @@ void PageServer::Serve() {
             std::string(found ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
             "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
             "\r\nConnection: close\r\n\r\n" + body;
-        ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
-        ::close(client);
+        ::send(client.Get(), reply.data(), reply.size(), MSG_NOSIGNAL);
     }
 }
 

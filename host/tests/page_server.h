@@ -2,6 +2,8 @@
 
 // A one-page HTTP server on 127.0.0.1 for tests: GET /page.html gets the page, anything else 404.
 
+#include "platform/posix/owned_fd.h"
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -21,7 +23,7 @@ private:
     void Serve();
 
     std::string page_;
-    int listener_ = -1;
+    vx::posix::OwnedFd listener_;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::thread thread_;

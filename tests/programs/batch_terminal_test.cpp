@@ -1,6 +1,7 @@
 // Batch mode on a terminal: the status line and the progress bar stay in place under the boxes.
 // The program runs a whole update against vxdevice with its standard error on a pseudo-terminal;
 // the bytes it wrote are played on a small screen model.
+#include "platform/posix/owned_fd.h"
 #include "tests/support/child_process.h"
 #include "tests/support/netns.h"
 #include "tests/support/scratch_dir.h"
@@ -88,19 +89,20 @@ TerminalRun RunOnTerminal(const std::filesystem::path& folder, const std::vector
     winsize size{};
     size.ws_col = 100;
     size.ws_row = 30;
-    int terminal = -1;
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
     if (pid == 0) {
         if (chdir(folder.c_str()) == 0)
             execv(argv[0], argv.data());
         _exit(127);
     }
+    vx::posix::OwnedFd terminal(master);
     TerminalRun run;
     if (pid < 0)
         return run;
     char buffer[4096];
     for (;;) {
-        const ssize_t got = read(terminal, buffer, sizeof buffer);
+        const ssize_t got = read(terminal.Get(), buffer, sizeof buffer);
         if (got > 0)
             run.bytes.append(buffer, static_cast<std::size_t>(got));
         else if (got < 0 && errno == EINTR)
@@ -108,7 +110,7 @@ TerminalRun RunOnTerminal(const std::filesystem::path& folder, const std::vector
         else
             break; // EIO once the program and its terminal are gone
     }
-    close(terminal);
+    terminal.Reset();
     int status = 0;
     waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

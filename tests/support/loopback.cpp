@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <stdexcept>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace vxtest {
 
@@ -15,57 +14,45 @@ sockaddr_in LoopbackAddress(int port) {
     return address;
 }
 
-int ListenOnLoopback(int& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+vx::posix::OwnedFd ListenOnLoopback(int& port) {
+    vx::posix::OwnedFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address = LoopbackAddress(0);
     socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd, 4) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (fd >= 0)
-            ::close(fd);
+    if (!fd || ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd.Get(), 4) != 0 ||
+        ::getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("cannot listen on loopback");
-    }
     port = ntohs(address.sin_port);
     return fd;
 }
 
 bool SendToGroup(const void* bytes, std::size_t size, const char* group, int port, const char* source) {
-    const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const vx::posix::OwnedFd sender(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     sockaddr_in from = LoopbackAddress(0);
     from.sin_addr.s_addr = ::inet_addr(source);
     sockaddr_in to = LoopbackAddress(port);
     to.sin_addr.s_addr = ::inet_addr(group);
     const in_addr loopback{htonl(INADDR_LOOPBACK)};
-    const bool sent = sender >= 0 &&
-                      ::bind(sender, reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0 &&
-                      ::setsockopt(sender, IPPROTO_IP, IP_MULTICAST_IF, &loopback, sizeof loopback) == 0 &&
-                      ::sendto(sender, bytes, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
-                          static_cast<ssize_t>(size);
-    if (sender >= 0)
-        ::close(sender);
-    return sent;
+    return sender && ::bind(sender.Get(), reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0 &&
+           ::setsockopt(sender.Get(), IPPROTO_IP, IP_MULTICAST_IF, &loopback, sizeof loopback) == 0 &&
+           ::sendto(sender.Get(), bytes, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+               static_cast<ssize_t>(size);
 }
 
-HungListener::HungListener(int port) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+HungListener::HungListener(int port) : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     sockaddr_in address = LoopbackAddress(port);
     socklen_t length = sizeof address;
     const int on = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(listener_.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     // A backlog of 0 holds one connection: the filler's. Later requests are dropped unanswered.
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 0) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    if (!listener_ || ::bind(listener_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_.Get(), 0) != 0 ||
+        ::getsockname(listener_.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("cannot listen on loopback");
     port_ = ntohs(address.sin_port);
-    filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    filler_.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (::connect(filler_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         throw std::runtime_error("cannot fill the accept queue");
-}
-
-HungListener::~HungListener() {
-    ::close(filler_);
-    ::close(listener_);
 }
 
 } // namespace vxtest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/posix/owned_fd.h"
+
 #include <cstddef>
 #include <netinet/in.h>
 
@@ -10,7 +12,7 @@ sockaddr_in LoopbackAddress(int port);
 
 // A TCP socket listening on 127.0.0.1 on a port of the system's choice, which goes to `port`;
 // throws when it cannot.
-int ListenOnLoopback(int& port);
+vx::posix::OwnedFd ListenOnLoopback(int& port);
 
 // Sends one datagram to `group`:`port` from `source` (port of the system's choice), by loopback
 // whether or not the group has a route. False when it could not be sent whole.
@@ -23,15 +25,14 @@ class HungListener {
 public:
     // `port` 0: one of the system's choice.
     explicit HungListener(int port = 0);
-    ~HungListener();
     HungListener(const HungListener&) = delete;
     HungListener& operator=(const HungListener&) = delete;
 
     int port() const { return port_; }
 
 private:
-    int listener_ = -1;
-    int filler_ = -1;
+    vx::posix::OwnedFd listener_;
+    vx::posix::OwnedFd filler_;
     int port_ = 0;
 };
 

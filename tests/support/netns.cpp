@@ -1,5 +1,6 @@
 #include "tests/support/netns.h"
 
+#include "platform/posix/owned_fd.h"
 #include "tests/support/child_process.h"
 
 #include <cerrno>
@@ -26,20 +27,19 @@ std::vector<std::string> MulticastRoute(const char* verb) {
 }
 
 std::string BringLoopbackUp() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    const vx::posix::OwnedFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!fd)
         return std::string("socket: ") + std::strerror(errno);
     ifreq request{};
     std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
     std::string error;
-    if (::ioctl(fd, SIOCGIFFLAGS, &request) < 0) {
+    if (::ioctl(fd.Get(), SIOCGIFFLAGS, &request) < 0) {
         error = std::string("SIOCGIFFLAGS: ") + std::strerror(errno);
     } else {
         request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP | IFF_RUNNING);
-        if (::ioctl(fd, SIOCSIFFLAGS, &request) < 0)
+        if (::ioctl(fd.Get(), SIOCSIFFLAGS, &request) < 0)
             error = std::string("SIOCSIFFLAGS: ") + std::strerror(errno);
     }
-    ::close(fd);
     return error;
 }
 

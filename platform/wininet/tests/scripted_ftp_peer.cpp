@@ -7,7 +7,6 @@
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace vx::wininet::testing {
 
@@ -15,12 +14,6 @@ namespace {
 
 using vxtest::ListenOnLoopback;
 using vxtest::LoopbackAddress;
-
-void CloseIfOpen(int& fd) {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
 
 } // namespace
 
@@ -31,17 +24,13 @@ ScriptedFtpPeer::ScriptedFtpPeer(std::vector<Step> script) : script_(std::move(s
 
 ScriptedFtpPeer::~ScriptedFtpPeer() {
     // Wakes a blocked accept or read; the serving thread then ends.
-    ::shutdown(listener_, SHUT_RDWR);
+    ::shutdown(listener_.Get(), SHUT_RDWR);
     {
         std::lock_guard lock(mutex_);
-        if (control_ >= 0)
-            ::shutdown(control_, SHUT_RDWR);
+        if (control_)
+            ::shutdown(control_.Get(), SHUT_RDWR);
     }
     thread_.join();
-    CloseIfOpen(listener_);
-    CloseIfOpen(control_);
-    CloseIfOpen(dataListener_);
-    CloseIfOpen(data_);
 }
 
 std::vector<std::string> ScriptedFtpPeer::WaitForLines(std::size_t count) {
@@ -62,14 +51,14 @@ std::string ScriptedFtpPeer::received() {
 }
 
 void ScriptedFtpPeer::Serve() {
-    const int accepted = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int accepted = ::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC);
     {
         std::lock_guard lock(mutex_);
-        control_ = accepted;
+        control_.Reset(accepted);
     }
     std::size_t next = 0;
     std::string line;
-    while (control_ >= 0) {
+    while (control_) {
         if (next < script_.size() && script_[next].unprompted) {
             RunStep(script_[next++], std::string());
             continue;
@@ -109,14 +98,14 @@ void ScriptedFtpPeer::RunStep(const Step& step, const std::string& line) {
         unsigned h1, h2, h3, h4, p1, p2;
         if (std::sscanf(line.c_str(), "PORT %u,%u,%u,%u,%u,%u", &h1, &h2, &h3, &h4, &p1, &p2) == 6) {
             const sockaddr_in address = LoopbackAddress(static_cast<int>(p1 * 256 + p2));
-            data_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            data_.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
             if (step.data == DataAction::ConnectToPortFromElsewhere) {
                 sockaddr_in source = LoopbackAddress(0);
                 source.sin_addr.s_addr = htonl(0x7f000002);
-                ::bind(data_, reinterpret_cast<const sockaddr*>(&source), sizeof source);
+                ::bind(data_.Get(), reinterpret_cast<const sockaddr*>(&source), sizeof source);
             }
-            if (::connect(data_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-                CloseIfOpen(data_);
+            if (::connect(data_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+                data_.Reset();
         }
         break;
     }
@@ -127,15 +116,15 @@ void ScriptedFtpPeer::RunStep(const Step& step, const std::string& line) {
     case DataAction::DropData:
     case DataAction::HoldData:
         SendReply(reply);
-        if (data_ < 0 && dataListener_ >= 0)
-            data_ = ::accept4(dataListener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (!data_ && dataListener_)
+            data_.Reset(::accept4(dataListener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (step.data == DataAction::DropData)
-            CloseIfOpen(data_);
-        CloseIfOpen(dataListener_);
+            data_.Reset();
+        dataListener_.Reset();
         return;
     case DataAction::HangUp: {
         std::lock_guard lock(mutex_);
-        CloseIfOpen(control_);
+        control_.Reset();
         return;
     }
     }
@@ -144,7 +133,7 @@ void ScriptedFtpPeer::RunStep(const Step& step, const std::string& line) {
 
 void ScriptedFtpPeer::SendReply(const std::string& reply) {
     if (!reply.empty())
-        ::send(control_, reply.data(), reply.size(), MSG_NOSIGNAL);
+        ::send(control_.Get(), reply.data(), reply.size(), MSG_NOSIGNAL);
 }
 
 bool ScriptedFtpPeer::ReadLine(std::string& line) {
@@ -156,7 +145,7 @@ bool ScriptedFtpPeer::ReadLine(std::string& line) {
             return true;
         }
         char chunk[1024];
-        const ssize_t got = ::recv(control_, chunk, sizeof chunk, 0);
+        const ssize_t got = ::recv(control_.Get(), chunk, sizeof chunk, 0);
         if (got <= 0)
             return false;
         buffer_.append(chunk, static_cast<std::size_t>(got));
@@ -164,16 +153,16 @@ bool ScriptedFtpPeer::ReadLine(std::string& line) {
 }
 
 void ScriptedFtpPeer::ReceiveData() {
-    if (data_ < 0 && dataListener_ >= 0)
-        data_ = ::accept4(dataListener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (!data_ && dataListener_)
+        data_.Reset(::accept4(dataListener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
     char chunk[65536];
     ssize_t got = 0;
-    while (data_ >= 0 && (got = ::recv(data_, chunk, sizeof chunk, 0)) > 0) {
+    while (data_ && (got = ::recv(data_.Get(), chunk, sizeof chunk, 0)) > 0) {
         std::lock_guard lock(mutex_);
         received_.append(chunk, static_cast<std::size_t>(got));
     }
-    CloseIfOpen(data_);
-    CloseIfOpen(dataListener_);
+    data_.Reset();
+    dataListener_.Reset();
 }
 
 } // namespace vx::wininet::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/posix/owned_fd.h"
+
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -59,11 +61,11 @@ private:
     bool ReadLine(std::string& line);
     void ReceiveData();
 
-    int listener_ = -1;
+    posix::OwnedFd listener_;
     int port_ = 0;
-    int control_ = -1;
-    int dataListener_ = -1;
-    int data_ = -1;
+    posix::OwnedFd control_;
+    posix::OwnedFd dataListener_;
+    posix::OwnedFd data_;
     std::vector<Step> script_;
     std::string buffer_;
 

@@ -1,3 +1,4 @@
+#include "platform/posix/owned_fd.h"
 #include "tests/support/netns.h"
 #include "tests/support/scratch_dir.h"
 #include "updater/worker/device_connection.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -100,14 +100,14 @@ TEST_F(DeviceExchange, SilentDeviceTimesOutOnTheScaledClock) {
 
 TEST_F(DeviceExchange, LoginThatNeverCompletesIsGivenUpOnTheScaledClock) {
     // A listener that never accepts: the TCP connection is made, the greeting never comes.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const vx::posix::OwnedFd listener(::socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ASSERT_EQ(::bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener.Get(), 4), 0);
+    ASSERT_EQ(::getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
     run_.ftpPort = ntohs(address.sin_port);
 
     const auto start = std::chrono::steady_clock::now();
@@ -115,7 +115,6 @@ TEST_F(DeviceExchange, LoginThatNeverCompletesIsGivenUpOnTheScaledClock) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
     EXPECT_EQ(run_.link->connection.load(), nullptr);
     CloseBothHandles(run_);
-    ::close(listener);
 }
 
 TEST_F(DeviceExchange, CommandModeOpensOnlyOn200Then500) {

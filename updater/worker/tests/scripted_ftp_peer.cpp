@@ -5,25 +5,18 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace workertest {
 
 ScriptedFtpPeer::ScriptedFtpPeer(Script script) : script_(std::move(script)) {
     listener_ = vxtest::ListenOnLoopback(port_);
-    if (::pipe(stopPipe_) != 0)
-        throw std::runtime_error("scripted FTP peer: no stop pipe");
     thread_ = std::thread([this] { Serve(); });
 }
 
 ScriptedFtpPeer::~ScriptedFtpPeer() {
-    (void)!::write(stopPipe_[1], "x", 1);
+    stop_.Raise();
     thread_.join();
-    ::close(listener_);
-    ::close(stopPipe_[0]);
-    ::close(stopPipe_[1]);
 }
 
 std::vector<std::string> ScriptedFtpPeer::Transcript() const {
@@ -32,13 +25,11 @@ std::vector<std::string> ScriptedFtpPeer::Transcript() const {
 }
 
 void ScriptedFtpPeer::Serve() {
-    pollfd fds[2] = {{listener_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    pollfd fds[2] = {{listener_.Get(), POLLIN, 0}, {stop_.fd(), POLLIN, 0}};
     while (::poll(fds, 2, -1) > 0 && !(fds[1].revents & POLLIN)) {
-        const int client = ::accept(listener_, nullptr, nullptr);
-        if (client >= 0) {
-            ServeClient(client);
-            ::close(client);
-        }
+        const vx::posix::OwnedFd client(::accept(listener_.Get(), nullptr, nullptr));
+        if (client)
+            ServeClient(client.Get());
     }
 }
 
@@ -49,7 +40,7 @@ void ScriptedFtpPeer::ServeClient(int client) {
     };
     send("220 scripted peer ready");
     std::string pending;
-    pollfd fds[2] = {{client, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    pollfd fds[2] = {{client, POLLIN, 0}, {stop_.fd(), POLLIN, 0}};
     while (::poll(fds, 2, -1) > 0 && !(fds[1].revents & POLLIN)) {
         char buffer[512];
         const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);

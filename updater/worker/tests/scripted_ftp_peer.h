@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/posix/owned_fd.h"
+#include "platform/posix/wake_signal.h"
+
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -29,9 +32,9 @@ private:
     void ServeClient(int client);
 
     Script script_;
-    int listener_ = -1;
+    vx::posix::OwnedFd listener_;
     int port_ = 0;
-    int stopPipe_[2] = {-1, -1};
+    vx::posix::WakeSignal stop_;
     mutable std::mutex mutex_;
     std::vector<std::string> transcript_;
     std::thread thread_;
