@@ -1,4 +1,5 @@
 #include "platform/gdi/tests/gdi_testing.h"
+#include "platform/posix/owned_fd.h"
 #include "tests/support/loopback.h"
 #include "tests/support/netns.h"
 #include "viewer/receiver/stream_receiver.h"
@@ -14,7 +15,6 @@
 #include <random>
 #include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace viewer {
 namespace {
@@ -24,6 +24,7 @@ using gditest::PumpUntil;
 using testing::FramePackets;
 using testing::Packet;
 using testing::PatternBytes;
+using vx::posix::OwnedFd;
 using namespace std::chrono_literals;
 
 constexpr std::uint16_t kServerPort = 10001;
@@ -46,25 +47,24 @@ sockaddr_in Address(const char* dotted, std::uint16_t port) {
 class LoopbackServer {
 public:
     explicit LoopbackServer(int backlog = 4) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        listener_.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         const int on = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ::setsockopt(listener_.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         const sockaddr_in address = Address("127.0.0.1", kServerPort);
-        EXPECT_EQ(::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(::listen(listener_, backlog), 0);
+        EXPECT_EQ(::bind(listener_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(listener_.Get(), backlog), 0);
     }
-    ~LoopbackServer() { ::close(listener_); }
 
-    // A connection accepted within `timeout`, or -1.
-    int Accept(std::chrono::milliseconds timeout = 5s) {
-        pollfd poll{listener_, POLLIN, 0};
+    // A connection accepted within `timeout`, or none.
+    OwnedFd Accept(std::chrono::milliseconds timeout = 5s) {
+        pollfd poll{listener_.Get(), POLLIN, 0};
         if (::poll(&poll, 1, static_cast<int>(timeout.count())) != 1)
-            return -1;
-        return ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            return OwnedFd();
+        return OwnedFd(::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
     }
 
 private:
-    int listener_ = -1;
+    OwnedFd listener_;
 };
 
 // Sends the packets as one byte stream cut at odd places, as TCP may deliver it.
@@ -85,11 +85,9 @@ void SendDatagram(const std::uint8_t* bytes, std::size_t size, const char* sourc
 
 // True once something is bound to the receive port (nobody sets SO_REUSEADDR there).
 bool ReceivePortTaken() {
-    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const OwnedFd probe(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     const sockaddr_in local = Address("0.0.0.0", kRecvPort);
-    const bool taken = ::bind(probe, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0;
-    ::close(probe);
-    return taken;
+    return ::bind(probe.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0;
 }
 
 class StreamReceiverTest : public ::testing::Test {
@@ -137,27 +135,26 @@ TEST_F(StreamReceiverTest, FrameOverTcpAfterConnectingAndConnected) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     LoopbackServer server;
     Start();
-    const int connection = server.Accept();
-    ASSERT_GE(connection, 0);
+    const OwnedFd connection = server.Accept();
+    ASSERT_GE(connection.Get(), 0);
     ASSERT_TRUE(WaitForStates({kConnecting, kConnected}));
 
     const std::vector<std::uint8_t> frame = PatternBytes(3000);
-    SendInOddPieces(connection, FramePackets(9, frame));
+    SendInOddPieces(connection.Get(), FramePackets(9, frame));
     ASSERT_TRUE(PumpUntil([&] { return Frames().size() == 1; }));
     const ReceivedFrame& received = *Frames()[0];
     EXPECT_EQ(std::vector<std::uint8_t>(received.data.get(), received.data.get() + received.size), frame);
     EXPECT_EQ(received.overTcp, 1);
     EXPECT_TRUE(receiver.tcpConnected());
     EXPECT_EQ(receiver.packetCount(), 3u);
-    ::close(connection);
 }
 
 TEST_F(StreamReceiverTest, MulticastDatagramsOfThePacketSizeOnly) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     LoopbackServer server;
     Start();
-    const int connection = server.Accept();
-    ASSERT_GE(connection, 0);
+    const OwnedFd connection = server.Accept();
+    ASSERT_GE(connection.Get(), 0);
     ASSERT_TRUE(PumpUntil(ReceivePortTaken));
 
     const std::vector<Packet> packets = FramePackets(4, PatternBytes(2000));
@@ -173,22 +170,20 @@ TEST_F(StreamReceiverTest, MulticastDatagramsOfThePacketSizeOnly) {
     EXPECT_EQ(Frames()[0]->overTcp, 0);
     EXPECT_EQ(Frames()[0]->size, 2000u);
     EXPECT_EQ(receiver.packetCount(), 2u);
-    ::close(connection);
 }
 
 TEST_F(StreamReceiverTest, ServerClosingShowsReceiveErrorThenConnectsAgain) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     LoopbackServer server;
     Start();
-    const int first = server.Accept();
-    ASSERT_GE(first, 0);
+    OwnedFd first = server.Accept();
+    ASSERT_GE(first.Get(), 0);
     ASSERT_TRUE(WaitForStates({kConnecting, kConnected}));
-    ::close(first);
-    const int second = server.Accept();
-    EXPECT_GE(second, 0);
+    first.Reset();
+    const OwnedFd second = server.Accept();
+    EXPECT_GE(second.Get(), 0);
     EXPECT_TRUE(WaitForStates({kConnecting, kConnected, kTcpReceiveError, kConnecting, kConnected}))
         << ::testing::PrintToString(States());
-    ::close(second);
 }
 
 TEST_F(StreamReceiverTest, WithoutAServerEveryAttemptShowsConnecting) {
@@ -204,7 +199,7 @@ TEST_F(StreamReceiverTest, HostNameIsNeverResolved) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     LoopbackServer server;
     Start(u"localhost");
-    EXPECT_LT(server.Accept(1500ms), 0);
+    EXPECT_LT(server.Accept(1500ms).Get(), 0);
     for (const std::int32_t state : States())
         EXPECT_EQ(state, kConnecting);
 }
@@ -223,18 +218,18 @@ TEST_F(StreamReceiverTest, DatagramFailuresLeaveTheTcpStreamAndItsOneConnection)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int blocker = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const OwnedFd blocker(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
         if (c.portTaken) {
             const sockaddr_in local = Address("0.0.0.0", kRecvPort);
-            ASSERT_EQ(::bind(blocker, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0);
+            ASSERT_EQ(::bind(blocker.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local), 0);
         }
         gditest::RecordingWindow caseWindow{FreeFrameMessage};
         StreamReceiver caseReceiver;
         LoopbackServer server;
         caseReceiver.Configure(u"127.0.0.1", kServerPort, c.group, kRecvPort);
         caseReceiver.Start(caseWindow.handle());
-        const int connection = server.Accept();
-        ASSERT_GE(connection, 0);
+        const OwnedFd connection = server.Accept();
+        ASSERT_GE(connection.Get(), 0);
         const auto messages = [&](gdi::UINT kind) {
             std::vector<gdi::LPARAM> found;
             for (const auto& message : caseWindow.messages())
@@ -243,19 +238,17 @@ TEST_F(StreamReceiverTest, DatagramFailuresLeaveTheTcpStreamAndItsOneConnection)
             return found;
         };
         ASSERT_TRUE(PumpUntil([&] { return messages(WM_RECEIVER_STATE).size() >= 3; }));
-        SendInOddPieces(connection, FramePackets(9, PatternBytes(3000)));
+        SendInOddPieces(connection.Get(), FramePackets(9, PatternBytes(3000)));
         EXPECT_TRUE(PumpUntil([&] { return messages(WM_FRAME_READY).size() == 1; }));
         // The datagram side retries after 1 s and 2 s with the same failure: shown once, no reconnection.
         PumpFor(3500ms);
         EXPECT_EQ(messages(WM_RECEIVER_STATE),
                   (std::vector<gdi::LPARAM>{kConnecting, kConnected, c.expected}));
-        EXPECT_LT(server.Accept(0ms), 0) << "a second connection";
+        EXPECT_LT(server.Accept(0ms).Get(), 0) << "a second connection";
         EXPECT_TRUE(caseReceiver.tcpConnected());
         caseReceiver.Stop();
         for (const gdi::LPARAM frame : messages(WM_FRAME_READY))
             delete reinterpret_cast<ReceivedFrame*>(frame);
-        ::close(connection);
-        ::close(blocker);
     }
 }
 
@@ -286,14 +279,13 @@ TEST_F(StreamReceiverTest, ReconnectionsBackOffUntilAFrameCompletes) {
     std::vector<Clock::time_point> accepted;
     // Three connections closed at once, then one that delivers a frame before it closes.
     for (int i = 0; i < 5; ++i) {
-        const int connection = server.Accept(10s);
-        ASSERT_GE(connection, 0) << i;
+        const OwnedFd connection = server.Accept(10s);
+        ASSERT_GE(connection.Get(), 0) << i;
         accepted.push_back(Clock::now());
         if (i == 3) {
-            SendInOddPieces(connection, FramePackets(1, PatternBytes(100)));
+            SendInOddPieces(connection.Get(), FramePackets(1, PatternBytes(100)));
             ASSERT_TRUE(PumpUntil([&] { return Frames().size() == 1; }));
         }
-        ::close(connection);
     }
     const auto gap = [&](std::size_t i) { return accepted[i + 1] - accepted[i]; };
     EXPECT_GE(gap(0), 500ms);
@@ -306,8 +298,8 @@ TEST_F(StreamReceiverTest, DatagramsFromAnotherHostAreDroppedUncounted) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     LoopbackServer server;
     Start();
-    const int connection = server.Accept();
-    ASSERT_GE(connection, 0);
+    const OwnedFd connection = server.Accept();
+    ASSERT_GE(connection.Get(), 0);
     ASSERT_TRUE(PumpUntil(ReceivePortTaken));
     const std::vector<Packet> packets = FramePackets(4, PatternBytes(2000));
     for (const Packet& packet : packets)
@@ -318,7 +310,6 @@ TEST_F(StreamReceiverTest, DatagramsFromAnotherHostAreDroppedUncounted) {
     for (const Packet& packet : packets)
         SendDatagram(packet.data(), packet.size());
     EXPECT_TRUE(PumpUntil([&] { return Frames().size() == 1; }));
-    ::close(connection);
 }
 
 TEST_F(StreamReceiverTest, JoinsOnTheInterfaceThatReachesTheServerWithoutAMulticastRoute) {
@@ -327,15 +318,14 @@ TEST_F(StreamReceiverTest, JoinsOnTheInterfaceThatReachesTheServerWithoutAMultic
     ASSERT_TRUE(noRoute.removed());
     LoopbackServer server;
     Start();
-    const int connection = server.Accept();
-    ASSERT_GE(connection, 0);
+    const OwnedFd connection = server.Accept();
+    ASSERT_GE(connection.Get(), 0);
     ASSERT_TRUE(PumpUntil(ReceivePortTaken));
     for (const Packet& packet : FramePackets(4, PatternBytes(2000)))
         SendDatagram(packet.data(), packet.size());
     ASSERT_TRUE(PumpUntil([&] { return Frames().size() == 1; }));
     EXPECT_EQ(Frames()[0]->overTcp, 0);
     EXPECT_EQ(States(), (std::vector<std::int32_t>{kConnecting, kConnected}));
-    ::close(connection);
 }
 
 TEST(StreamReceivers, TwoOnOnePcBothReceiveTheGroup) {
@@ -345,12 +335,12 @@ TEST(StreamReceivers, TwoOnOnePcBothReceiveTheGroup) {
     gditest::RecordingWindow second{FreeFrameMessage};
     gditest::RecordingWindow* windows[2] = {&first, &second};
     StreamReceiver receivers[2];
-    int connections[2] = {-1, -1};
+    OwnedFd connections[2];
     for (int i = 0; i < 2; ++i) {
         receivers[i].Configure(u"127.0.0.1", kServerPort, u"224.0.0.1", kRecvPort);
         receivers[i].Start(windows[i]->handle());
         connections[i] = server.Accept();
-        ASSERT_GE(connections[i], 0);
+        ASSERT_GE(connections[i].Get(), 0);
     }
     const auto frames = [](const gditest::RecordingWindow& window) {
         std::vector<ReceivedFrame*> found;
@@ -369,7 +359,7 @@ TEST(StreamReceivers, TwoOnOnePcBothReceiveTheGroup) {
         receivers[i].Stop();
         for (ReceivedFrame* frame : frames(*windows[i]))
             delete frame;
-        ::close(connections[i]);
+        connections[i].Reset();
     }
 }
 
@@ -397,15 +387,14 @@ TEST_F(StreamReceiverTest, AThousandStartsAndStopsAgainstAServerThatClosesAtRand
     std::thread closer([&] {
         std::minstd_rand random(15);
         while (serving) {
-            const int connection = server.Accept(10ms);
-            if (connection < 0)
+            const OwnedFd connection = server.Accept(10ms);
+            if (!connection)
                 continue;
             if (random() % 2 == 0) {
                 const Packet packet = FramePackets(1, PatternBytes(1000))[0];
-                ::send(connection, packet.data(), packet.size(), MSG_NOSIGNAL);
+                ::send(connection.Get(), packet.data(), packet.size(), MSG_NOSIGNAL);
             }
             std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
-            ::close(connection);
         }
     });
     std::minstd_rand random(16);
@@ -429,9 +418,7 @@ TEST_F(StreamReceiverTest, StopAtAnyMomentOfTheConnectionCycleReturns) {
         Start();
         std::this_thread::sleep_for(std::chrono::microseconds(attempt * 5));
         receiver.Stop();
-        const int connection = server.Accept(0ms);
-        if (connection >= 0)
-            ::close(connection);
+        server.Accept(0ms); // closed at once when there is one
     }
 }
 

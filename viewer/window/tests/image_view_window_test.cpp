@@ -1,6 +1,7 @@
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/tests/gdi_testing.h"
 #include "platform/gdi/window.h"
+#include "platform/posix/owned_fd.h"
 #include "tests/support/loopback.h"
 #include "tests/support/netns.h"
 #include "viewer/display/tests/jpeg_files.h"
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace viewer {
 namespace {
@@ -59,44 +59,40 @@ ReceivedFrame* FrameOf(const std::vector<std::uint8_t>& jpeg) {
 class ImageServer {
 public:
     explicit ImageServer(std::uint16_t port) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        listener_.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         const int on = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ::setsockopt(listener_.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(::listen(listener_, 4), 0);
-    }
-    ~ImageServer() {
-        Drop();
-        ::close(listener_);
+        EXPECT_EQ(::bind(listener_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(listener_.Get(), 4), 0);
     }
     // The next connection, within `timeoutMs`.
     bool Accept(int timeoutMs = 5000) {
-        pollfd poll{listener_, POLLIN, 0};
+        pollfd poll{listener_.Get(), POLLIN, 0};
         if (::poll(&poll, 1, timeoutMs) != 1)
             return false;
-        connection_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        return connection_ >= 0;
+        // The connection before stays open until the server goes: its control keeps its stream.
+        if (connection_)
+            earlier_.push_back(std::move(connection_));
+        connection_.Reset(::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        return static_cast<bool>(connection_);
     }
     void Send(std::uint8_t frameNo, const std::vector<std::uint8_t>& jpeg) {
         SendPackets(FramePackets(frameNo, jpeg));
     }
     void SendPackets(const std::vector<testing::Packet>& packets) {
         for (const auto& packet : packets)
-            ASSERT_EQ(::send(connection_, packet.data(), packet.size(), MSG_NOSIGNAL), 1292);
+            ASSERT_EQ(::send(connection_.Get(), packet.data(), packet.size(), MSG_NOSIGNAL), 1292);
     }
-    void Drop() {
-        if (connection_ >= 0)
-            ::close(connection_);
-        connection_ = -1;
-    }
+    void Drop() { connection_.Reset(); }
 
 private:
-    int listener_ = -1;
-    int connection_ = -1;
+    vx::posix::OwnedFd listener_;
+    vx::posix::OwnedFd connection_;
+    std::vector<vx::posix::OwnedFd> earlier_;
 };
 
 TEST(ImageViewWindow, BeforeItsWindowExistsItShowsConnecting) {
