@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the device's FTP control connection: a client on loopback sends them and
 // ends its side; the session must answer what it understands and close without crashing or hanging.
+#include "platform/posix/owned_fd.h"
 #include "sim/fault_table.h"
 #include "sim/ftp_session.h"
 #include "sim/simulated_device.h"
@@ -51,23 +52,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto faults = vxsim::FaultTable::Parse({}, &error);
     vxsim::SimulatedDevice device("VX-T4: 310.12.3.A00001          0100", *faults, QString());
     QTcpSocket* accepted = nullptr;
-    const int client = Connect(loopback.server, accepted);
+    const vx::posix::OwnedFd client(Connect(loopback.server, accepted));
     bool closed = false;
     auto session = std::make_unique<vxsim::FtpSession>(
         1, accepted, device, *faults,
         vxsim::FtpSession::Hooks{[&](vxsim::FtpSession*) { closed = true; }, [] {}});
     // The input fits the socket's buffers, so the write never waits for the session.
     for (std::size_t done = 0; done < size;) {
-        const ssize_t n = write(client, data + done, size - done);
+        const ssize_t n = write(client.Get(), data + done, size - done);
         if (n <= 0)
             __builtin_trap();
         done += static_cast<std::size_t>(n);
     }
-    shutdown(client, SHUT_WR);
+    shutdown(client.Get(), SHUT_WR);
     while (!closed)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     session.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    close(client);
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "platform/posix/owned_fd.h"
 #include "tests/support/netns.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/vxdevice.h"
@@ -13,7 +14,6 @@
 #include <poll.h>
 #include <set>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace vxsimtest {
 namespace {
@@ -43,35 +43,27 @@ Packet Parse(const std::string& bytes) {
     return packet;
 }
 
-class Socket {
-public:
-    explicit Socket(int fd) : fd_(fd) {}
-    ~Socket() { ::close(fd_); }
-    int fd() const { return fd_; }
+using Socket = vx::posix::OwnedFd;
 
-private:
-    int fd_;
-};
-
-int ConnectTcp(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+Socket ConnectTcp(int port) {
+    Socket fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     return fd;
 }
 
-int JoinGroup() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+Socket JoinGroup() {
+    Socket fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(kRecvPort);
-    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ip_mreq membership{};
     membership.imr_multiaddr.s_addr = inet_addr("224.0.0.1");
-    EXPECT_EQ(::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership), 0);
+    EXPECT_EQ(::setsockopt(fd.Get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership), 0);
     return fd;
 }
 
@@ -181,7 +173,7 @@ TEST(ImageServer, TcpPacketsCarryWholeJpegFramesInOrder) {
     vxtest::VxDevice device(ImageOptions({"--pattern", "320x240", "--fps", "100", "--transport", "tcp"}));
     Socket tcp(ConnectTcp(device.imagePort()));
     Reassembly reassembly;
-    for (const Packet& packet : ReadTcp(tcp.fd(), 200)) {
+    for (const Packet& packet : ReadTcp(tcp.Get(), 200)) {
         ExpectSoundLayout(packet);
         reassembly.Add(packet);
     }
@@ -200,17 +192,17 @@ TEST(ImageServer, MulticastsTheSameFramesWhileATcpClientIsConnected) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     vxtest::VxDevice device(ImageOptions({"--pattern", "160x120", "--fps", "100", "--transport", "both"}));
     Socket group(JoinGroup());
-    EXPECT_TRUE(ReadDatagrams(group.fd(), 1, 300).empty()) << "nothing is sent while nobody is connected";
+    EXPECT_TRUE(ReadDatagrams(group.Get(), 1, 300).empty()) << "nothing is sent while nobody is connected";
 
     Socket tcp(ConnectTcp(device.imagePort()));
     Reassembly overUdp;
-    for (const Packet& datagram : ReadDatagrams(group.fd(), 60)) {
+    for (const Packet& datagram : ReadDatagrams(group.Get(), 60)) {
         ExpectSoundLayout(datagram);
         overUdp.Add(datagram);
     }
     ASSERT_GE(overUdp.frames.size(), 3u);
     Reassembly overTcp;
-    for (const Packet& packet : ReadTcp(tcp.fd(), 200))
+    for (const Packet& packet : ReadTcp(tcp.Get(), 200))
         overTcp.Add(packet);
     // The same frame number carries the same picture on both transports.
     std::map<uint8_t, std::string> tcpFrames(overTcp.frames.begin(), overTcp.frames.end());
@@ -239,7 +231,7 @@ TEST(ImageServer, SendsTheFilesOfAJpegFolderInNameOrder) {
         ImageOptions({"--jpeg-dir", scratch.path().string(), "--fps", "100", "--transport", "tcp"}));
     Socket tcp(ConnectTcp(device.imagePort()));
     Reassembly reassembly;
-    for (const Packet& packet : ReadTcp(tcp.fd(), 60))
+    for (const Packet& packet : ReadTcp(tcp.Get(), 60))
         reassembly.Add(packet);
     ASSERT_GE(reassembly.frames.size(), 4u);
     const size_t first = std::find(files.begin(), files.end(), reassembly.frames[0].second) - files.begin();
@@ -314,7 +306,7 @@ TEST(ImageServer, StreamFaultsShowInTheStream) {
         vxtest::VxDevice device(
             ImageOptions({"--pattern", "320x240", "--fps", "100", "--transport", "tcp"}, {c.fault}));
         Socket tcp(ConnectTcp(device.imagePort()));
-        const std::vector<Packet> packets = ReadTcp(tcp.fd(), 150);
+        const std::vector<Packet> packets = ReadTcp(tcp.Get(), 150);
         Reassembly reassembly;
         for (const Packet& packet : packets)
             reassembly.Add(packet);
@@ -329,12 +321,12 @@ TEST(ImageServer, ShortDatagramsGoOnlyToTheGroup) {
     Socket group(JoinGroup());
     Socket tcp(ConnectTcp(device.imagePort()));
     std::multiset<size_t> sizes;
-    for (const Packet& datagram : ReadDatagrams(group.fd(), 30))
+    for (const Packet& datagram : ReadDatagrams(group.Get(), 30))
         sizes.insert(datagram.bytes.size());
     EXPECT_GT(sizes.count(1000), 0u);
     EXPECT_GT(sizes.count(0), 0u);
     EXPECT_GT(sizes.count(kPacket), 0u);
-    for (const Packet& packet : ReadTcp(tcp.fd(), 30))
+    for (const Packet& packet : ReadTcp(tcp.Get(), 30))
         EXPECT_EQ(packet.type, 1) << "the TCP stream stays whole packets";
 }
 
@@ -346,7 +338,7 @@ TEST(ImageServer, ClosesEachConnectionAfterItsFrames) {
         Socket tcp(ConnectTcp(device.imagePort()));
         bool ended = false;
         Reassembly reassembly;
-        for (const Packet& packet : ReadTcp(tcp.fd(), 10000, &ended))
+        for (const Packet& packet : ReadTcp(tcp.Get(), 10000, &ended))
             reassembly.Add(packet);
         EXPECT_TRUE(ended);
         EXPECT_EQ(reassembly.frames.size(), 3u) << "connection " << connection;

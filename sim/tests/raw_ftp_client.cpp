@@ -9,7 +9,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace vxsimtest {
 
@@ -40,22 +39,16 @@ int ReplyCode(const std::string& reply) {
     return std::stoi(reply.substr(0, 3));
 }
 
-RawFtpClient::~RawFtpClient() {
-    Close();
-}
-
 void RawFtpClient::Close() {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    fd_.Reset();
     buffer_.clear();
 }
 
 std::string RawFtpClient::Connect(int port) {
     Close();
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    fd_.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const sockaddr_in address = LoopbackAddress(port);
-    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(fd_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         Close();
         return "";
     }
@@ -74,10 +67,10 @@ bool RawFtpClient::ReadLine(std::string* line, int timeoutMs) {
         const int left = static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
                 .count());
-        if (fd_ < 0 || left <= 0 || !WaitReadable(fd_, left))
+        if (!fd_ || left <= 0 || !WaitReadable(fd_.Get(), left))
             return false;
         char chunk[4096];
-        const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+        const ssize_t n = ::recv(fd_.Get(), chunk, sizeof chunk, 0);
         if (n <= 0)
             return false;
         buffer_.append(chunk, static_cast<size_t>(n));
@@ -98,7 +91,7 @@ std::string RawFtpClient::ReadReply(int timeoutMs) {
 }
 
 std::string RawFtpClient::Command(const std::string& line, int timeoutMs) {
-    SendAll(fd_, line + "\r\n");
+    SendAll(fd_.Get(), line + "\r\n");
     return ReadReply(timeoutMs);
 }
 
@@ -111,22 +104,20 @@ void RawFtpClient::LogInAndUnlock() {
 }
 
 std::string RawFtpClient::Store(const std::string& name, const std::string& bytes, bool active) {
-    int data = -1;
-    int listener = -1;
+    vx::posix::OwnedFd data;
+    vx::posix::OwnedFd listener;
     if (active) {
-        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        listener.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         sockaddr_in address = LoopbackAddress(0);
         socklen_t length = sizeof address;
-        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener, 1);
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        ::bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener.Get(), 1);
+        ::getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length);
         const int port = ntohs(address.sin_port);
         const std::string reply =
             Command("PORT 127,0,0,1," + std::to_string(port >> 8) + "," + std::to_string(port & 255));
-        if (ReplyCode(reply) != 200) {
-            ::close(listener);
+        if (ReplyCode(reply) != 200)
             return reply;
-        }
     } else {
         const std::string reply = Command("PASV");
         const size_t open = reply.find('(');
@@ -134,35 +125,30 @@ std::string RawFtpClient::Store(const std::string& name, const std::string& byte
             return reply;
         int h1, h2, h3, h4, p1, p2;
         std::sscanf(reply.c_str() + open, "(%d,%d,%d,%d,%d,%d)", &h1, &h2, &h3, &h4, &p1, &p2);
-        data = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        data.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         const sockaddr_in address = LoopbackAddress(p1 * 256 + p2);
-        ::connect(data, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        ::connect(data.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     }
     const std::string preliminary = Command("STOR " + name);
-    if (ReplyCode(preliminary) != 150) {
-        if (data >= 0)
-            ::close(data);
-        if (listener >= 0)
-            ::close(listener);
+    if (ReplyCode(preliminary) != 150)
         return preliminary;
-    }
     if (active) {
-        if (WaitReadable(listener, 5000))
-            data = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        ::close(listener);
+        if (WaitReadable(listener.Get(), 5000))
+            data.Reset(::accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        listener.Reset();
     }
-    SendAll(data, bytes);
-    ::close(data);
+    SendAll(data.Get(), bytes);
+    data.Reset();
     return ReadReply();
 }
 
 bool RawFtpClient::ClosedByPeer(int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (fd_ >= 0 && std::chrono::steady_clock::now() < deadline) {
-        if (!WaitReadable(fd_, 50))
+    while (fd_ && std::chrono::steady_clock::now() < deadline) {
+        if (!WaitReadable(fd_.Get(), 50))
             continue;
         char chunk[4096];
-        const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+        const ssize_t n = ::recv(fd_.Get(), chunk, sizeof chunk, 0);
         if (n <= 0)
             return true;
         buffer_.append(chunk, static_cast<size_t>(n));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/posix/owned_fd.h"
+
 #include <string>
 
 namespace vxsimtest {
@@ -8,7 +10,6 @@ namespace vxsimtest {
 class RawFtpClient {
 public:
     RawFtpClient() = default;
-    ~RawFtpClient();
     RawFtpClient(const RawFtpClient&) = delete;
     RawFtpClient& operator=(const RawFtpClient&) = delete;
 
@@ -29,7 +30,7 @@ public:
 private:
     bool ReadLine(std::string* line, int timeoutMs);
 
-    int fd_ = -1;
+    vx::posix::OwnedFd fd_;
     std::string buffer_;
 };
 
