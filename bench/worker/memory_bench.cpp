@@ -3,6 +3,7 @@
 // through a fixed buffer, so the two figures should stay close. Runs in a network namespace of
 // its own with every wait scaled to a tenth: the device needs a moment to check a 50 MB package,
 // longer than the shortest watchdog.
+#include "platform/posix/owned_fd.h"
 #include "tests/support/child_process.h"
 #include "tests/support/netns.h"
 #include "tests/support/scratch_dir.h"
@@ -52,14 +53,13 @@ std::pair<int, long> RunMeasured(const std::vector<std::string>& arguments) {
 void GrowTo(const std::filesystem::path& file, std::uintmax_t size) {
     std::filesystem::resize_file(file, size);
     // Real bytes, not a hole: reading a hole costs no memory and would flatter the figure.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    const vx::posix::OwnedFd fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
     std::vector<char> block(1 << 20);
     for (std::size_t i = 0; i < block.size(); ++i)
         block[i] = static_cast<char>(i * 131 + 7);
     for (std::uintmax_t at = 4096; at < size; at += block.size())
-        (void)::pwrite(fd, block.data(), std::min<std::uintmax_t>(block.size(), size - at),
+        (void)::pwrite(fd.Get(), block.data(), std::min<std::uintmax_t>(block.size(), size - at),
                        static_cast<off_t>(at));
-    ::close(fd);
 }
 
 // state.range(0): 0 for the sample files, 1 for the large firmware and FPGA image.

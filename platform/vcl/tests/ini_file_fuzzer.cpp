@@ -1,22 +1,21 @@
 // Feeds an arbitrary settings file to the reader and to a write: a written key must read back,
 // and a key the write did not touch must keep its value.
+#include "platform/posix/owned_fd.h"
 #include "platform/vcl/ini_file.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 // In memory: every write waits for the disk before its rename, which makes a disk file slow.
 std::string ScratchFile() {
     char path[] = "/dev/shm/ini_file_fuzzer.XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0)
+    // Only the name is kept: the file is written and read by path.
+    if (!vx::posix::OwnedFd(mkstemp(path)))
         __builtin_trap();
-    close(fd);
     return path;
 }
 

@@ -1,20 +1,19 @@
 // Feeds an arbitrary parameter file to its reader.
+#include "platform/posix/owned_fd.h"
 #include "updater/shell/parameter_file.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 std::string ScratchFile() {
     char path[] = "/tmp/parameter_file_fuzzer.XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0)
+    // Only the name is kept: the file is written and read by path.
+    if (!vx::posix::OwnedFd(mkstemp(path)))
         __builtin_trap();
-    close(fd);
     return path;
 }
 
