@@ -30,13 +30,13 @@ struct Loopback {
 };
 
 // A connected client socket, with the server's end of it.
-int Connect(QTcpServer& server, QTcpSocket*& accepted) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+vx::posix::OwnedFd Connect(QTcpServer& server, QTcpSocket*& accepted) {
+    vx::posix::OwnedFd fd(socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(server.serverPort());
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    if (!fd || connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         __builtin_trap();
     if (!server.waitForNewConnection(5000))
         __builtin_trap();
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto faults = vxsim::FaultTable::Parse({}, &error);
     vxsim::SimulatedDevice device("VX-T4: 310.12.3.A00001          0100", *faults, QString());
     QTcpSocket* accepted = nullptr;
-    const vx::posix::OwnedFd client(Connect(loopback.server, accepted));
+    const vx::posix::OwnedFd client = Connect(loopback.server, accepted);
     bool closed = false;
     auto session = std::make_unique<vxsim::FtpSession>(
         1, accepted, device, *faults,
