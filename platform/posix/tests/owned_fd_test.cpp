@@ -66,7 +66,9 @@ TEST(OwnedFdTest, OwnershipRules) {
             EXPECT_EQ(IsOpen(second), c.secondOpen);
         }
         // Whatever an owner still held is closed with it; a released one is the caller's.
-        if (IsOpen(first))
+        const bool firstReleased = c.firstOpen && c.aHolds != 1 && c.bHolds != 1;
+        EXPECT_EQ(IsOpen(first), firstReleased);
+        if (firstReleased)
             ::close(first);
         EXPECT_FALSE(IsOpen(second));
     }
