@@ -16,7 +16,7 @@ public:
     void Cancel();
     bool IsCancelled() const { return cancelled_.load(std::memory_order_acquire); }
     // Readable once Cancel() was called.
-    int fd() const { return fd_; }
+    int Fd() const { return fd_; }
 
 private:
     int fd_;

@@ -27,7 +27,7 @@ public:
         return call(session_);
     }
 
-    bool closed() const { return cancel_.IsCancelled(); }
+    bool Closed() const { return cancel_.IsCancelled(); }
     void Close() override;
 
 private:

@@ -65,7 +65,7 @@ FtpResult FtpSession::Login(const std::string& host, std::uint16_t port, std::st
         Break("connecting", status);
         return {};
     }
-    peer_ = SocketAddress::PeerOf(control_.fd());
+    peer_ = SocketAddress::PeerOf(control_.Fd());
     user_ = user;
     password_ = password;
     FtpResult result = Run(State::Greeting);
@@ -87,7 +87,7 @@ FtpResult FtpSession::PutFile(const std::string& localPath, std::string_view rem
         return {};
     OwnedFd file(::open(localPath.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
-    if (!file.valid() || ::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (!file.Valid() || ::fstat(file.Fd(), &status) != 0 || !S_ISREG(status.st_mode))
         return {};
     upload_ = Upload{};
     dataConnectionMissed_ = false;
@@ -100,8 +100,8 @@ FtpResult FtpSession::PutFile(const std::string& localPath, std::string_view rem
 }
 
 void FtpSession::SendQuit() {
-    if (!broken_ && control_.valid())
-        ::send(control_.fd(), "QUIT\r\n", 6, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (!broken_ && control_.Valid())
+        ::send(control_.Fd(), "QUIT\r\n", 6, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 FtpResult FtpSession::Run(State first, std::string_view firstLine) {
@@ -226,9 +226,9 @@ FtpSession::State FtpSession::OnType(const FtpReply& reply) {
 FtpSession::State FtpSession::OpenDataConnection() {
     if (passive_)
         return epsvRefused_ ? SendOrFail("PASV", State::Pasv) : SendOrFail("EPSV", State::Epsv);
-    if (Listen(SocketAddress::LocalOf(control_.fd()), upload_.listener) != IoStatus::Ok)
+    if (Listen(SocketAddress::LocalOf(control_.Fd()), upload_.listener) != IoStatus::Ok)
         return State::Failed;
-    return SendOrFail(PortCommand(SocketAddress::LocalOf(upload_.listener.fd())), State::Port);
+    return SendOrFail(PortCommand(SocketAddress::LocalOf(upload_.listener.Fd())), State::Port);
 }
 
 FtpSession::State FtpSession::OnPort(const FtpReply& reply) {
@@ -253,7 +253,7 @@ FtpSession::State FtpSession::OnPasv(const FtpReply& reply) {
 
 FtpSession::State FtpSession::ConnectData(std::uint16_t port) {
     SocketAddress address = peer_;
-    address.setPort(port);
+    address.SetPort(port);
     if (const IoStatus status = Connect(address, waiter_, upload_.data); status != IoStatus::Ok) {
         if (status == IoStatus::Cancelled)
             Break("opening the data connection", status);
@@ -265,7 +265,7 @@ FtpSession::State FtpSession::ConnectData(std::uint16_t port) {
 FtpSession::State FtpSession::OnStor(const FtpReply& reply) {
     if (!IsPreliminary(reply.code))
         return State::Failed;
-    if (!upload_.data.valid()) {
+    if (!upload_.data.Valid()) {
         const IoStatus status = Accept(upload_.listener, peer_, waiter_, upload_.data);
         upload_.listener.Reset();
         if (status != IoStatus::Ok) {
@@ -279,7 +279,7 @@ FtpSession::State FtpSession::OnStor(const FtpReply& reply) {
 }
 
 FtpSession::State FtpSession::SendFileData() {
-    const IoStatus status = SendFile(upload_.data, upload_.file.fd(), upload_.size, waiter_);
+    const IoStatus status = SendFile(upload_.data, upload_.file.Fd(), upload_.size, waiter_);
     // Closing the data connection is what tells the server that the file has ended.
     upload_.data.Reset();
     if (status == IoStatus::Cancelled || status == IoStatus::TimedOut) {

@@ -67,7 +67,7 @@ IoStatus IoWaiter::WaitUntil(int fd, short events, Clock::time_point deadline) c
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             return IoStatus::TimedOut;
-        pollfd fds[2] = {{fd, events, 0}, {cancel_.fd(), POLLIN, 0}};
+        pollfd fds[2] = {{fd, events, 0}, {cancel_.Fd(), POLLIN, 0}};
         const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
         if (ready < 0 && errno != EINTR)
             return IoStatus::Failed;
@@ -79,31 +79,31 @@ IoStatus IoWaiter::WaitUntil(int fd, short events, Clock::time_point deadline) c
 }
 
 IoStatus Connect(const SocketAddress& to, const IoWaiter& waiter, OwnedFd& out) {
-    OwnedFd socket(::socket(to.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (!socket.valid())
+    OwnedFd socket(::socket(to.Family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!socket.Valid())
         return IoStatus::Failed;
-    if (::connect(socket.fd(), to.get(), to.length) != 0) {
+    if (::connect(socket.Fd(), to.Get(), to.length) != 0) {
         if (errno != EINPROGRESS)
             return IoStatus::Failed;
-        if (const IoStatus status = waiter.WaitUntil(socket.fd(), POLLOUT, waiter.Deadline());
+        if (const IoStatus status = waiter.WaitUntil(socket.Fd(), POLLOUT, waiter.Deadline());
             status != IoStatus::Ok)
             return status;
         int error = 0;
         socklen_t length = sizeof error;
-        if (::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+        if (::getsockopt(socket.Fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
             return IoStatus::Failed;
     }
     // Commands and replies are short writes answered at once; Nagle's wait for the peer's delayed
     // ACK would add tens of milliseconds to every exchange.
     const int noDelay = 1;
-    ::setsockopt(socket.fd(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    ::setsockopt(socket.Fd(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     out = std::move(socket);
     return IoStatus::Ok;
 }
 
 IoStatus SendAll(const OwnedFd& socket, std::string_view bytes, const IoWaiter& waiter) {
     while (!bytes.empty()) {
-        const ssize_t sent = ::send(socket.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t sent = ::send(socket.Fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent >= 0) {
             bytes.remove_prefix(static_cast<std::size_t>(sent));
             continue;
@@ -112,10 +112,10 @@ IoStatus SendAll(const OwnedFd& socket, std::string_view bytes, const IoWaiter& 
             continue;
         if (!WouldBlock(errno))
             return ErrorStatus(errno);
-        if (const IoStatus status = waiter.Wait(socket.fd(), POLLOUT); status != IoStatus::Ok)
+        if (const IoStatus status = waiter.Wait(socket.Fd(), POLLOUT); status != IoStatus::Ok)
             return status;
     }
-    return waiter.cancelled() ? IoStatus::Cancelled : IoStatus::Ok;
+    return waiter.Cancelled() ? IoStatus::Cancelled : IoStatus::Ok;
 }
 
 IoStatus SendFile(const OwnedFd& socket, int fileFd, std::uint64_t size, const IoWaiter& waiter) {
@@ -144,11 +144,11 @@ IoStatus SendFile(const OwnedFd& socket, int fileFd, std::uint64_t size, const I
 }
 
 IoStatus Listen(SocketAddress local, OwnedFd& out) {
-    OwnedFd socket(::socket(local.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (!socket.valid())
+    OwnedFd socket(::socket(local.Family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!socket.Valid())
         return IoStatus::Failed;
-    local.setPort(0);
-    if (::bind(socket.fd(), local.get(), local.length) != 0 || ::listen(socket.fd(), 1) != 0)
+    local.SetPort(0);
+    if (::bind(socket.Fd(), local.Get(), local.length) != 0 || ::listen(socket.Fd(), 1) != 0)
         return IoStatus::Failed;
     out = std::move(socket);
     return IoStatus::Ok;
@@ -160,8 +160,8 @@ IoStatus Accept(const OwnedFd& listener, const SocketAddress& expectedPeer, cons
     while (true) {
         SocketAddress peer;
         peer.length = sizeof peer.storage;
-        OwnedFd accepted(::accept4(listener.fd(), peer.get(), &peer.length, SOCK_NONBLOCK | SOCK_CLOEXEC));
-        if (accepted.valid()) {
+        OwnedFd accepted(::accept4(listener.Fd(), peer.Get(), &peer.length, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (accepted.Valid()) {
             if (!peer.SameHost(expectedPeer))
                 continue;
             out = std::move(accepted);
@@ -171,7 +171,7 @@ IoStatus Accept(const OwnedFd& listener, const SocketAddress& expectedPeer, cons
             continue;
         if (!WouldBlock(errno))
             return IoStatus::Failed;
-        if (const IoStatus status = waiter.WaitUntil(listener.fd(), POLLIN, deadline); status != IoStatus::Ok)
+        if (const IoStatus status = waiter.WaitUntil(listener.Fd(), POLLIN, deadline); status != IoStatus::Ok)
             return status;
     }
 }
@@ -194,7 +194,7 @@ IoStatus LineReader::ReadLine(const OwnedFd& socket, const IoWaiter& waiter, std
             return IoStatus::Failed;
         searched = buffer_.size();
         char chunk[4096];
-        const ssize_t received = ::recv(socket.fd(), chunk, sizeof chunk, 0);
+        const ssize_t received = ::recv(socket.Fd(), chunk, sizeof chunk, 0);
         if (received > 0) {
             buffer_.append(chunk, static_cast<std::size_t>(received));
             continue;
@@ -205,7 +205,7 @@ IoStatus LineReader::ReadLine(const OwnedFd& socket, const IoWaiter& waiter, std
             continue;
         if (!WouldBlock(errno))
             return ErrorStatus(errno);
-        if (const IoStatus status = waiter.WaitUntil(socket.fd(), POLLIN, deadline); status != IoStatus::Ok)
+        if (const IoStatus status = waiter.WaitUntil(socket.Fd(), POLLIN, deadline); status != IoStatus::Ok)
             return status;
     }
 }

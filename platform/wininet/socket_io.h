@@ -25,8 +25,8 @@ public:
     OwnedFd(const OwnedFd&) = delete;
     OwnedFd& operator=(const OwnedFd&) = delete;
 
-    int fd() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
     int Release();
     void Reset();
 
@@ -48,7 +48,7 @@ public:
     // A wait within a whole step (one reply line, one connection set-up).
     IoStatus WaitUntil(int fd, short events, Clock::time_point deadline) const;
     Clock::time_point Deadline() const { return Clock::now() + timeout_; }
-    bool cancelled() const { return cancel_.IsCancelled(); }
+    bool Cancelled() const { return cancel_.IsCancelled(); }
 
 private:
     const CancelSignal& cancel_;

@@ -47,7 +47,7 @@ class Socket {
 public:
     explicit Socket(int fd) : fd_(fd) {}
     ~Socket() { ::close(fd_); }
-    int fd() const { return fd_; }
+    int Fd() const { return fd_; }
 
 private:
     int fd_;
@@ -179,9 +179,9 @@ vxtest::VxDeviceOptions ImageOptions(std::vector<std::string> extra, std::vector
 TEST(ImageServer, TcpPacketsCarryWholeJpegFramesInOrder) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     vxtest::VxDevice device(ImageOptions({"--pattern", "320x240", "--fps", "100", "--transport", "tcp"}));
-    Socket tcp(ConnectTcp(device.imagePort()));
+    Socket tcp(ConnectTcp(device.ImagePort()));
     Reassembly reassembly;
-    for (const Packet& packet : ReadTcp(tcp.fd(), 200)) {
+    for (const Packet& packet : ReadTcp(tcp.Fd(), 200)) {
         ExpectSoundLayout(packet);
         reassembly.Add(packet);
     }
@@ -200,17 +200,17 @@ TEST(ImageServer, MulticastsTheSameFramesWhileATcpClientIsConnected) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     vxtest::VxDevice device(ImageOptions({"--pattern", "160x120", "--fps", "100", "--transport", "both"}));
     Socket group(JoinGroup());
-    EXPECT_TRUE(ReadDatagrams(group.fd(), 1, 300).empty()) << "nothing is sent while nobody is connected";
+    EXPECT_TRUE(ReadDatagrams(group.Fd(), 1, 300).empty()) << "nothing is sent while nobody is connected";
 
-    Socket tcp(ConnectTcp(device.imagePort()));
+    Socket tcp(ConnectTcp(device.ImagePort()));
     Reassembly overUdp;
-    for (const Packet& datagram : ReadDatagrams(group.fd(), 60)) {
+    for (const Packet& datagram : ReadDatagrams(group.Fd(), 60)) {
         ExpectSoundLayout(datagram);
         overUdp.Add(datagram);
     }
     ASSERT_GE(overUdp.frames.size(), 3u);
     Reassembly overTcp;
-    for (const Packet& packet : ReadTcp(tcp.fd(), 200))
+    for (const Packet& packet : ReadTcp(tcp.Fd(), 200))
         overTcp.Add(packet);
     // The same frame number carries the same picture on both transports.
     std::map<uint8_t, std::string> tcpFrames(overTcp.frames.begin(), overTcp.frames.end());
@@ -236,10 +236,10 @@ TEST(ImageServer, SendsTheFilesOfAJpegFolderInNameOrder) {
         files.push_back(vxtest::ReadFile(path));
     }
     vxtest::VxDevice device(
-        ImageOptions({"--jpeg-dir", scratch.path().string(), "--fps", "100", "--transport", "tcp"}));
-    Socket tcp(ConnectTcp(device.imagePort()));
+        ImageOptions({"--jpeg-dir", scratch.Path().string(), "--fps", "100", "--transport", "tcp"}));
+    Socket tcp(ConnectTcp(device.ImagePort()));
     Reassembly reassembly;
-    for (const Packet& packet : ReadTcp(tcp.fd(), 60))
+    for (const Packet& packet : ReadTcp(tcp.Fd(), 60))
         reassembly.Add(packet);
     ASSERT_GE(reassembly.frames.size(), 4u);
     const size_t first = std::find(files.begin(), files.end(), reassembly.frames[0].second) - files.begin();
@@ -313,8 +313,8 @@ TEST(ImageServer, StreamFaultsShowInTheStream) {
         SCOPED_TRACE(c.fault);
         vxtest::VxDevice device(
             ImageOptions({"--pattern", "320x240", "--fps", "100", "--transport", "tcp"}, {c.fault}));
-        Socket tcp(ConnectTcp(device.imagePort()));
-        const std::vector<Packet> packets = ReadTcp(tcp.fd(), 150);
+        Socket tcp(ConnectTcp(device.ImagePort()));
+        const std::vector<Packet> packets = ReadTcp(tcp.Fd(), 150);
         Reassembly reassembly;
         for (const Packet& packet : packets)
             reassembly.Add(packet);
@@ -327,14 +327,14 @@ TEST(ImageServer, ShortDatagramsGoOnlyToTheGroup) {
     vxtest::VxDevice device(
         ImageOptions({"--pattern", "64x48", "--fps", "100", "--transport", "both"}, {"short-datagrams"}));
     Socket group(JoinGroup());
-    Socket tcp(ConnectTcp(device.imagePort()));
+    Socket tcp(ConnectTcp(device.ImagePort()));
     std::multiset<size_t> sizes;
-    for (const Packet& datagram : ReadDatagrams(group.fd(), 30))
+    for (const Packet& datagram : ReadDatagrams(group.Fd(), 30))
         sizes.insert(datagram.bytes.size());
     EXPECT_GT(sizes.count(1000), 0u);
     EXPECT_GT(sizes.count(0), 0u);
     EXPECT_GT(sizes.count(kPacket), 0u);
-    for (const Packet& packet : ReadTcp(tcp.fd(), 30))
+    for (const Packet& packet : ReadTcp(tcp.Fd(), 30))
         EXPECT_EQ(packet.type, 1) << "the TCP stream stays whole packets";
 }
 
@@ -343,10 +343,10 @@ TEST(ImageServer, ClosesEachConnectionAfterItsFrames) {
     vxtest::VxDevice device(
         ImageOptions({"--pattern", "320x240", "--fps", "100", "--transport", "tcp"}, {"close-after=3"}));
     for (int connection = 0; connection < 2; ++connection) {
-        Socket tcp(ConnectTcp(device.imagePort()));
+        Socket tcp(ConnectTcp(device.ImagePort()));
         bool ended = false;
         Reassembly reassembly;
-        for (const Packet& packet : ReadTcp(tcp.fd(), 10000, &ended))
+        for (const Packet& packet : ReadTcp(tcp.Fd(), 10000, &ended))
             reassembly.Add(packet);
         EXPECT_TRUE(ended);
         EXPECT_EQ(reassembly.frames.size(), 3u) << "connection " << connection;

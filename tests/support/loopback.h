@@ -27,7 +27,7 @@ public:
     HungListener(const HungListener&) = delete;
     HungListener& operator=(const HungListener&) = delete;
 
-    int port() const { return port_; }
+    int Port() const { return port_; }
 
 private:
     int listener_ = -1;

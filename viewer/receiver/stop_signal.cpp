@@ -31,7 +31,7 @@ void StopSignal::Reset() {
     [[maybe_unused]] const ssize_t read = ::read(fd_, &count, sizeof count);
 }
 
-bool StopSignal::raised() const {
+bool StopSignal::Raised() const {
     std::lock_guard guard(mutex_);
     return raised_;
 }

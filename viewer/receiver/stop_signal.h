@@ -20,9 +20,9 @@ public:
     void Raise();
     // Before the threads start again; nobody may be waiting.
     void Reset();
-    bool raised() const;
+    bool Raised() const;
     // Readable while raised.
-    int fd() const { return fd_; }
+    int Fd() const { return fd_; }
 
     // Makes the waits look at their conditions again (something they wait for has happened).
     void Notify();
