@@ -42,7 +42,7 @@ HRESULT ControlHost::QueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT ControlHost::Create(const CLSID& clsid, const Params& params, std::string& error) {
-    HRESULT hr = CoCreateInstance(clsid, nullptr, IID_IOleObject, control_.outVoid());
+    HRESULT hr = CoCreateInstance(clsid, nullptr, IID_IOleObject, control_.OutVoid());
     if (Failed(hr)) {
         error = "cannot create " + GuidToRegistryString(clsid) + " through the registry: " + Hex(hr);
         return hr;
@@ -51,8 +51,8 @@ HRESULT ControlHost::Create(const CLSID& clsid, const Params& params, std::strin
 
     ComPtr<IPersistPropertyBag> persist;
     ComPtr<IPropertyBag> bag;
-    if (Succeeded(control_->QueryInterface(IID_IPersistPropertyBag, persist.outVoid())) &&
-        Succeeded(CreateMemoryPropertyBag(bag.out()))) {
+    if (Succeeded(control_->QueryInterface(IID_IPersistPropertyBag, persist.OutVoid())) &&
+        Succeeded(CreateMemoryPropertyBag(bag.Out()))) {
         for (const auto& [name, value] : params) {
             Variant text;
             text.vt = VT_BSTR;
@@ -61,7 +61,7 @@ HRESULT ControlHost::Create(const CLSID& clsid, const Params& params, std::strin
             bag->Write(wideName.c_str(), &text);
         }
         // A browser shows the control with whatever parameters it took.
-        if (const HRESULT loaded = persist->Load(bag.get(), nullptr); Failed(loaded))
+        if (const HRESULT loaded = persist->Load(bag.Get(), nullptr); Failed(loaded))
             error = "the control refused some of its parameters: " + Hex(loaded);
     }
 
@@ -79,11 +79,11 @@ void ControlHost::Close() {
     if (!control_)
         return;
     ComPtr<IOleInPlaceObject> inPlace;
-    if (Succeeded(control_->QueryInterface(IID_IOleInPlaceObject, inPlace.outVoid())))
+    if (Succeeded(control_->QueryInterface(IID_IOleInPlaceObject, inPlace.OutVoid())))
         inPlace->InPlaceDeactivate();
     control_->Close(OLECLOSE_NOSAVE);
     control_->SetClientSite(nullptr);
-    control_.reset();
+    control_.Reset();
 }
 
 HRESULT ControlHost::GetWindow(HWND* window) {
@@ -104,7 +104,7 @@ HRESULT ControlHost::OnPosRectChange(const RECT* position) {
     if (!position)
         return E_POINTER;
     ComPtr<IOleInPlaceObject> inPlace;
-    if (control_ && Succeeded(control_->QueryInterface(IID_IOleInPlaceObject, inPlace.outVoid())))
+    if (control_ && Succeeded(control_->QueryInterface(IID_IOleInPlaceObject, inPlace.OutVoid())))
         inPlace->SetObjectRects(position, position);
     return S_OK;
 }

@@ -8,15 +8,15 @@ constexpr int kOpenTimeoutMs = 10000;
 
 } // namespace
 
-void DataChannel::setActive(const QHostAddress& address, quint16 port, const QHostAddress& localAddress) {
-    close();
+void DataChannel::SetActive(const QHostAddress& address, quint16 port, const QHostAddress& localAddress) {
+    Close();
     activeAddress_ = address;
     activePort_ = port;
     activeLocalAddress_ = localAddress;
 }
 
-quint16 DataChannel::listenPassive(const QHostAddress& localAddress) {
-    close();
+quint16 DataChannel::ListenPassive(const QHostAddress& localAddress) {
+    Close();
     passive_ = std::make_unique<QTcpServer>();
     if (!passive_->listen(localAddress, 0)) {
         passive_.reset();
@@ -25,39 +25,39 @@ quint16 DataChannel::listenPassive(const QHostAddress& localAddress) {
     return passive_->serverPort();
 }
 
-void DataChannel::open(Opened opened, Failed failed) {
+void DataChannel::Open(Opened opened, Failed failed) {
     opened_ = std::move(opened);
     failed_ = std::move(failed);
     deadline_.setSingleShot(true);
-    QObject::connect(&deadline_, &QTimer::timeout, [this] { finish(nullptr); });
+    QObject::connect(&deadline_, &QTimer::timeout, [this] { Finish(nullptr); });
     deadline_.start(kOpenTimeoutMs);
     if (passive_) {
-        QObject::connect(passive_.get(), &QTcpServer::newConnection, [this] { acceptPassive(); });
+        QObject::connect(passive_.get(), &QTcpServer::newConnection, [this] { AcceptPassive(); });
         // The client may have connected as soon as it read the port.
-        acceptPassive();
+        AcceptPassive();
         return;
     }
     socket_ = std::make_unique<QTcpSocket>();
-    QObject::connect(socket_.get(), &QTcpSocket::connected, [this] { finish(socket_.get()); });
+    QObject::connect(socket_.get(), &QTcpSocket::connected, [this] { Finish(socket_.get()); });
     QObject::connect(socket_.get(), &QTcpSocket::errorOccurred, [this] {
         if (socket_->state() != QAbstractSocket::ConnectedState)
-            finish(nullptr);
+            Finish(nullptr);
     });
     if (!socket_->bind(activeLocalAddress_)) {
-        finish(nullptr);
+        Finish(nullptr);
         return;
     }
     socket_->connectToHost(activeAddress_, activePort_);
 }
 
-void DataChannel::acceptPassive() {
+void DataChannel::AcceptPassive() {
     while (QTcpSocket* incoming = passive_->nextPendingConnection()) {
         // Only the client on the control connection may deliver the data.
         if (incoming->peerAddress().isEqual(controlPeer_, QHostAddress::TolerantConversion) && !socket_) {
             incoming->setParent(nullptr);
             socket_.reset(incoming);
             passive_->close();
-            finish(socket_.get());
+            Finish(socket_.get());
             return;
         }
         incoming->abort();
@@ -65,7 +65,7 @@ void DataChannel::acceptPassive() {
     }
 }
 
-void DataChannel::finish(QTcpSocket* socket) {
+void DataChannel::Finish(QTcpSocket* socket) {
     deadline_.stop();
     QObject::disconnect(&deadline_, nullptr, nullptr, nullptr);
     Opened opened = std::exchange(opened_, nullptr);
@@ -76,7 +76,7 @@ void DataChannel::finish(QTcpSocket* socket) {
         failed();
 }
 
-void DataChannel::close() {
+void DataChannel::Close() {
     deadline_.stop();
     QObject::disconnect(&deadline_, nullptr, nullptr, nullptr);
     opened_ = nullptr;

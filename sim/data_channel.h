@@ -17,25 +17,25 @@ public:
     using Failed = std::function<void()>;
 
     explicit DataChannel(QHostAddress controlPeer) : controlPeer_(std::move(controlPeer)) {}
-    ~DataChannel() { close(); }
+    ~DataChannel() { Close(); }
     DataChannel(const DataChannel&) = delete;
     DataChannel& operator=(const DataChannel&) = delete;
 
     // The connection goes out from `localAddress`, the device's own: a device on 127.0.0.N
     // must not appear to the client as 127.0.0.1.
-    void setActive(const QHostAddress& address, quint16 port, const QHostAddress& localAddress);
+    void SetActive(const QHostAddress& address, quint16 port, const QHostAddress& localAddress);
     // Listens for the client's data connection; the port, or 0 when no port could be opened.
-    quint16 listenPassive(const QHostAddress& localAddress);
-    bool isPrepared() const { return activePort_ != 0 || passive_ != nullptr; }
+    quint16 ListenPassive(const QHostAddress& localAddress);
+    bool IsPrepared() const { return activePort_ != 0 || passive_ != nullptr; }
 
     // Makes the connection; exactly one of the two callbacks follows (within 10 s).
-    void open(Opened opened, Failed failed);
+    void Open(Opened opened, Failed failed);
     // Ends the connection and forgets the PORT or passive port.
-    void close();
+    void Close();
 
 private:
-    void acceptPassive();
-    void finish(QTcpSocket* socket);
+    void AcceptPassive();
+    void Finish(QTcpSocket* socket);
 
     QHostAddress controlPeer_;
     QHostAddress activeAddress_;

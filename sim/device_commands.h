@@ -22,12 +22,12 @@ class DeviceCommands {
 public:
     DeviceCommands(SimulatedDevice& device, const FaultTable& faults) : device_(device), faults_(faults) {}
 
-    DeviceAnswer answer(const QByteArray& word);
-    CommandMode mode() const { return mode_; }
+    DeviceAnswer Answer(const QByteArray& word);
+    CommandMode Mode() const { return mode_; }
 
 private:
-    FtpReply answerUnlocking(const QByteArray& word);
-    FtpReply answerInCommandMode(const QByteArray& word, bool* restart);
+    FtpReply AnswerUnlocking(const QByteArray& word);
+    FtpReply AnswerInCommandMode(const QByteArray& word, bool* restart);
 
     SimulatedDevice& device_;
     const FaultTable& faults_;

@@ -110,17 +110,17 @@ QString FaultTable::HelpText() {
     return text;
 }
 
-int FaultTable::count(Fault fault) const {
+int FaultTable::Count(Fault fault) const {
     return arguments_.value(fault).toInt();
 }
 
-bool FaultTable::hasCount(Fault fault, int n) const {
+bool FaultTable::HasCount(Fault fault, int n) const {
     const QStringList values = arguments_.values(fault);
     return std::any_of(values.begin(), values.end(),
                        [n](const QString& value) { return value.toInt() == n; });
 }
 
-bool FaultTable::hasWord(Fault fault, const QString& word) const {
+bool FaultTable::HasWord(Fault fault, const QString& word) const {
     return arguments_.values(fault).contains(word);
 }
 

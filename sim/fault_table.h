@@ -45,14 +45,14 @@ public:
     // The fault list for `--help`.
     static QString HelpText();
 
-    bool has(Fault fault) const { return arguments_.contains(fault); }
+    bool Has(Fault fault) const { return arguments_.contains(fault); }
     // The N of a counted fault; 0 when the fault is not set.
-    int count(Fault fault) const;
+    int Count(Fault fault) const;
     // Whether a counted fault that names the N-th event (the N-th STOR) is set for `n`; the
     // fault may be given several times.
-    bool hasCount(Fault fault, int n) const;
+    bool HasCount(Fault fault, int n) const;
     // Whether a word fault (silent, short-reply) is set for `word`.
-    bool hasWord(Fault fault, const QString& word) const;
+    bool HasWord(Fault fault, const QString& word) const;
 
 private:
     QMultiMap<Fault, QString> arguments_;

@@ -17,8 +17,8 @@ struct FtpReply {
     static FtpReply Raw(const QByteArray& bytes) { return {0, {}, bytes}; }
     static FtpReply None() { return {}; }
 
-    bool isNone() const { return lines.isEmpty() && raw.isEmpty(); }
-    QByteArray wire() const {
+    bool IsNone() const { return lines.isEmpty() && raw.isEmpty(); }
+    QByteArray Wire() const {
         if (!raw.isEmpty())
             return raw;
         QByteArray bytes;

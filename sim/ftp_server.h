@@ -19,15 +19,15 @@ public:
     FtpServer(const FtpServer&) = delete;
     FtpServer& operator=(const FtpServer&) = delete;
 
-    bool listen(QString* error);
-    int port() const { return port_; }
+    bool Listen(QString* error);
+    int Port() const { return port_; }
 
 private:
-    void accept();
-    void forget(FtpSession* session);
+    void Accept();
+    void Forget(FtpSession* session);
     // Drops every connection and stops listening; comes back after the restart time.
-    void restart();
-    void comeBack();
+    void Restart();
+    void ComeBack();
 
     const DeviceOptions& options_;
     SimulatedDevice& device_;

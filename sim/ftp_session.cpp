@@ -38,12 +38,12 @@ bool IsPlainFileName(const QByteArray& name) {
 } // namespace
 
 const FtpSession::Command FtpSession::kCommands[] = {
-    {"USER", &FtpSession::user, false}, {"PASS", &FtpSession::pass, false}, {"TYPE", &FtpSession::type, true},
-    {"PORT", &FtpSession::port, true},  {"PASV", &FtpSession::pasv, true},  {"EPSV", &FtpSession::epsv, true},
-    {"STOR", &FtpSession::stor, true},  {"CWD", &FtpSession::cwd, true},    {"CDUP", &FtpSession::cdup, true},
-    {"PWD", &FtpSession::pwd, true},    {"NOOP", &FtpSession::noop, false}, {"SYST", &FtpSession::syst, true},
-    {"QUIT", &FtpSession::quit, false}, {"EXCM", &FtpSession::excm, true},  {"MODE", &FtpSession::mode, true},
-    {"STRU", &FtpSession::stru, true},  {"ALLO", &FtpSession::allo, true},
+    {"USER", &FtpSession::User, false}, {"PASS", &FtpSession::Pass, false}, {"TYPE", &FtpSession::Type, true},
+    {"PORT", &FtpSession::Port, true},  {"PASV", &FtpSession::Pasv, true},  {"EPSV", &FtpSession::Epsv, true},
+    {"STOR", &FtpSession::Stor, true},  {"CWD", &FtpSession::Cwd, true},    {"CDUP", &FtpSession::Cdup, true},
+    {"PWD", &FtpSession::Pwd, true},    {"NOOP", &FtpSession::Noop, false}, {"SYST", &FtpSession::Syst, true},
+    {"QUIT", &FtpSession::Quit, false}, {"EXCM", &FtpSession::Excm, true},  {"MODE", &FtpSession::Mode, true},
+    {"STRU", &FtpSession::Stru, true},  {"ALLO", &FtpSession::Allo, true},
 };
 
 FtpSession::FtpSession(int id, QTcpSocket* control, SimulatedDevice& device, const FaultTable& faults,
@@ -53,9 +53,9 @@ FtpSession::FtpSession(int id, QTcpSocket* control, SimulatedDevice& device, con
     control_->setParent(nullptr);
     // Replies are short and awaited one by one; no Nagle wait for the client's delayed ACK.
     control_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    QObject::connect(control_, &QTcpSocket::readyRead, [this] { readCommands(); });
-    QObject::connect(control_, &QTcpSocket::disconnected, [this] { closeNow(); });
-    control_->write(FtpReply::Lines(220, {"VX-T4 FTP server.", "Anonymous login only. Ready."}).wire());
+    QObject::connect(control_, &QTcpSocket::readyRead, [this] { ReadCommands(); });
+    QObject::connect(control_, &QTcpSocket::disconnected, [this] { CloseNow(); });
+    control_->write(FtpReply::Lines(220, {"VX-T4 FTP server.", "Anonymous login only. Ready."}).Wire());
 }
 
 FtpSession::~FtpSession() {
@@ -64,32 +64,32 @@ FtpSession::~FtpSession() {
     control_->deleteLater();
 }
 
-void FtpSession::setState(State state) {
+void FtpSession::SetState(State state) {
     qCDebug(lcFtp) << "connection" << id_ << StateName(state_) << "->" << StateName(state);
     state_ = state;
 }
 
-void FtpSession::drop() {
-    data_.close();
+void FtpSession::Drop() {
+    data_.Close();
     if (state_ == State::Closed)
         return;
-    setState(State::Closed);
+    SetState(State::Closed);
     control_->disconnectFromHost();
     if (control_->state() == QAbstractSocket::UnconnectedState)
-        closeNow();
+        CloseNow();
 }
 
-void FtpSession::closeNow() {
-    data_.close();
+void FtpSession::CloseNow() {
+    data_.Close();
     if (state_ != State::Closed)
-        setState(State::Closed);
+        SetState(State::Closed);
     control_->disconnect();
     control_->abort();
     if (!std::exchange(closeReported_, true))
         hooks_.closed(this);
 }
 
-void FtpSession::readCommands() {
+void FtpSession::ReadCommands() {
     input_ += control_->readAll();
     while (state_ != State::Transferring && state_ != State::Closed) {
         const int end = input_.indexOf('\n');
@@ -105,14 +105,14 @@ void FtpSession::readCommands() {
         if (line.endsWith('\r'))
             line.chop(1);
         if (std::exchange(discardingLongLine_, false) || line.size() > kLongestLine) {
-            control_->write(FtpReply::Line(500, "Line too long.").wire());
+            control_->write(FtpReply::Line(500, "Line too long.").Wire());
             continue;
         }
-        runCommand(line);
+        RunCommand(line);
     }
 }
 
-void FtpSession::runCommand(const QByteArray& line) {
+void FtpSession::RunCommand(const QByteArray& line) {
     const int blank = line.indexOf(' ');
     const QByteArray verb = (blank < 0 ? line : line.left(blank)).toUpper();
     const QByteArray argument = blank < 0 ? QByteArray() : line.mid(blank + 1);
@@ -120,59 +120,59 @@ void FtpSession::runCommand(const QByteArray& line) {
         if (verb != command.verb)
             continue;
         if (command.needsLogin && state_ != State::LoggedIn) {
-            send(line, FtpReply::Line(530, "Please login with USER and PASS."));
+            Send(line, FtpReply::Line(530, "Please login with USER and PASS."));
             return;
         }
         const FtpReply reply = (this->*command.handler)(argument);
         // A transfer answers when it ends; a closed connection has nobody to answer.
         if (state_ != State::Transferring && state_ != State::Closed)
-            send(line, reply);
+            Send(line, reply);
         return;
     }
-    send(line, FtpReply::Line(500, "Command not understood."));
+    Send(line, FtpReply::Line(500, "Command not understood."));
 }
 
-void FtpSession::send(const QByteArray& line, const FtpReply& reply) {
-    device_.recordCommand(id_, line, reply.code);
+void FtpSession::Send(const QByteArray& line, const FtpReply& reply) {
+    device_.RecordCommand(id_, line, reply.code);
     if (state_ == State::Closed)
         return;
-    if (!reply.isNone())
-        control_->write(reply.wire());
+    if (!reply.IsNone())
+        control_->write(reply.Wire());
     if (std::exchange(dropAfterReply_, false))
-        drop();
+        Drop();
     if (std::exchange(restartAfterReply_, false)) {
         control_->flush();
         hooks_.restartRequested();
     }
 }
 
-FtpReply FtpSession::user(const QByteArray& argument) {
+FtpReply FtpSession::User(const QByteArray& argument) {
     if (argument.compare("anonymous", Qt::CaseInsensitive) != 0 &&
         argument.compare("ftp", Qt::CaseInsensitive) != 0) {
-        setState(State::WaitingForUser);
+        SetState(State::WaitingForUser);
         return FtpReply::Line(530, "Only anonymous login.");
     }
-    setState(State::WaitingForPassword);
+    SetState(State::WaitingForPassword);
     return FtpReply::Line(331, "Anonymous login okay, send any password.");
 }
 
-FtpReply FtpSession::pass(const QByteArray&) {
+FtpReply FtpSession::Pass(const QByteArray&) {
     if (state_ == State::LoggedIn)
         return FtpReply::Line(230, "Already logged in.");
     if (state_ != State::WaitingForPassword)
         return FtpReply::Line(503, "Login with USER first.");
-    setState(State::LoggedIn);
+    SetState(State::LoggedIn);
     return FtpReply::Line(230, "Login successful.");
 }
 
-FtpReply FtpSession::type(const QByteArray& argument) {
+FtpReply FtpSession::Type(const QByteArray& argument) {
     const QByteArray kind = argument.toUpper();
     if (kind == "I" || kind == "A" || kind == "L 8" || kind == "A N")
         return FtpReply::Line(200, "Type set to " + kind + ".");
     return FtpReply::Line(504, "Type not supported.");
 }
 
-FtpReply FtpSession::port(const QByteArray& argument) {
+FtpReply FtpSession::Port(const QByteArray& argument) {
     const QList<QByteArray> fields = argument.split(',');
     bool ok = fields.size() == 6;
     quint32 numbers[6] = {};
@@ -187,12 +187,12 @@ FtpReply FtpSession::port(const QByteArray& argument) {
     // The data connection may only go back to the client itself, never to a third host.
     if (!address.isEqual(control_->peerAddress(), QHostAddress::TolerantConversion) || portNumber == 0)
         return FtpReply::Line(500, "Illegal PORT command.");
-    data_.setActive(address, portNumber, control_->localAddress());
+    data_.SetActive(address, portNumber, control_->localAddress());
     return FtpReply::Line(200, "PORT command successful.");
 }
 
-FtpReply FtpSession::pasv(const QByteArray&) {
-    const quint16 listening = data_.listenPassive(control_->localAddress());
+FtpReply FtpSession::Pasv(const QByteArray&) {
+    const quint16 listening = data_.ListenPassive(control_->localAddress());
     if (listening == 0)
         return FtpReply::Line(425, "Cannot open passive connection.");
     const quint32 address = control_->localAddress().toIPv4Address();
@@ -206,63 +206,63 @@ FtpReply FtpSession::pasv(const QByteArray&) {
                                    .toLatin1());
 }
 
-FtpReply FtpSession::epsv(const QByteArray& argument) {
+FtpReply FtpSession::Epsv(const QByteArray& argument) {
     if (!argument.isEmpty() && argument != "1" && argument.toUpper() != "ALL")
         return FtpReply::Line(522, "Network protocol not supported, use (1).");
-    const quint16 listening = data_.listenPassive(control_->localAddress());
+    const quint16 listening = data_.ListenPassive(control_->localAddress());
     if (listening == 0)
         return FtpReply::Line(425, "Cannot open passive connection.");
     return FtpReply::Line(229, "Entering Extended Passive Mode (|||" + QByteArray::number(listening) + "|).");
 }
 
-FtpReply FtpSession::stor(const QByteArray& argument) {
+FtpReply FtpSession::Stor(const QByteArray& argument) {
     if (!inUpdateBx_)
         return FtpReply::Line(553, "Files are stored in UpdateBx only.");
     if (!IsPlainFileName(argument))
         return FtpReply::Line(553, "File name not allowed.");
-    if (!data_.isPrepared())
+    if (!data_.IsPrepared())
         return FtpReply::Line(425, "Use PORT or PASV first.");
-    const int storNumber = device_.nextStorNumber();
+    const int storNumber = device_.NextStorNumber();
     const QByteArray line = "STOR " + argument;
-    if (faults_.hasCount(Fault::CloseBeforeStor, storNumber)) {
+    if (faults_.HasCount(Fault::CloseBeforeStor, storNumber)) {
         // Recorded before the close, so that a client that sees the close finds it in the state.
-        device_.recordCommand(id_, line, 0);
-        closeNow();
+        device_.RecordCommand(id_, line, 0);
+        CloseNow();
         return FtpReply::None();
     }
-    setState(State::Transferring);
-    control_->write(FtpReply::Line(150, "Opening BINARY mode data connection for " + argument + ".").wire());
-    data_.open([this, line, argument,
-                storNumber](QTcpSocket* data) { receiveFile(data, line, argument, storNumber); },
+    SetState(State::Transferring);
+    control_->write(FtpReply::Line(150, "Opening BINARY mode data connection for " + argument + ".").Wire());
+    data_.Open([this, line, argument,
+                storNumber](QTcpSocket* data) { ReceiveFile(data, line, argument, storNumber); },
                [this, line] {
-                   setState(State::LoggedIn);
-                   send(line, FtpReply::Line(425, "Cannot open data connection."));
-                   readCommands();
+                   SetState(State::LoggedIn);
+                   Send(line, FtpReply::Line(425, "Cannot open data connection."));
+                   ReadCommands();
                });
     return FtpReply::None();
 }
 
-void FtpSession::receiveFile(QTcpSocket* data, const QByteArray& line, const QByteArray& name,
+void FtpSession::ReceiveFile(QTcpSocket* data, const QByteArray& line, const QByteArray& name,
                              int storNumber) {
     auto received = std::make_shared<QByteArray>();
     auto finish = [this, line, name, storNumber, received, data] {
         *received += data->readAll();
-        data_.close();
-        setState(State::LoggedIn);
+        data_.Close();
+        SetState(State::LoggedIn);
         if (received->size() > kLargestFile) {
-            send(line, FtpReply::Line(552, "File too large."));
-        } else if (faults_.hasCount(Fault::FailStor, storNumber)) {
-            send(line, FtpReply::Line(451, "Local error in processing."));
+            Send(line, FtpReply::Line(552, "File too large."));
+        } else if (faults_.HasCount(Fault::FailStor, storNumber)) {
+            Send(line, FtpReply::Line(451, "Local error in processing."));
         } else {
-            device_.store(name, *received);
-            send(line, FtpReply::Line(226, "Transfer complete."));
+            device_.Store(name, *received);
+            Send(line, FtpReply::Line(226, "Transfer complete."));
         }
-        readCommands();
+        ReadCommands();
     };
     QObject::connect(data, &QTcpSocket::readyRead, [this, line, data, received, storNumber] {
-        if (faults_.hasCount(Fault::CloseDuringStor, storNumber)) {
-            device_.recordCommand(id_, line, 0);
-            closeNow();
+        if (faults_.HasCount(Fault::CloseDuringStor, storNumber)) {
+            device_.RecordCommand(id_, line, 0);
+            CloseNow();
             return;
         }
         // Past the limit the bytes are read and dropped, and the transfer is refused at its end.
@@ -276,7 +276,7 @@ void FtpSession::receiveFile(QTcpSocket* data, const QByteArray& line, const QBy
         finish();
 }
 
-FtpReply FtpSession::cwd(const QByteArray& argument) {
+FtpReply FtpSession::Cwd(const QByteArray& argument) {
     const QByteArray target = argument.startsWith('/') ? argument.mid(1) : argument;
     if (target.isEmpty() || target == "..") {
         inUpdateBx_ = false;
@@ -285,7 +285,7 @@ FtpReply FtpSession::cwd(const QByteArray& argument) {
     if (target == ".")
         return FtpReply::Line(250, "Directory unchanged.");
     if (target == kUpdateDirectory && (!inUpdateBx_ || argument.startsWith('/'))) {
-        if (faults_.has(Fault::RefuseCwdUpdateBx))
+        if (faults_.Has(Fault::RefuseCwdUpdateBx))
             return FtpReply::Line(550, "UpdateBx: No such directory.");
         inUpdateBx_ = true;
         return FtpReply::Line(250, "Directory changed to /UpdateBx.");
@@ -293,51 +293,51 @@ FtpReply FtpSession::cwd(const QByteArray& argument) {
     return FtpReply::Line(550, argument + ": No such directory.");
 }
 
-FtpReply FtpSession::cdup(const QByteArray&) {
-    if (!inUpdateBx_ && !faults_.has(Fault::CdupAlways200))
+FtpReply FtpSession::Cdup(const QByteArray&) {
+    if (!inUpdateBx_ && !faults_.Has(Fault::CdupAlways200))
         return FtpReply::Line(550, "Already at the root.");
     inUpdateBx_ = false;
     return FtpReply::Line(200, "Directory changed to /.");
 }
 
-FtpReply FtpSession::pwd(const QByteArray&) {
-    if (faults_.has(Fault::PwdWithout257))
+FtpReply FtpSession::Pwd(const QByteArray&) {
+    if (faults_.Has(Fault::PwdWithout257))
         return FtpReply::Line(550, "PWD not available.");
     return FtpReply::Line(257, inUpdateBx_ ? "\"/UpdateBx\" is the current directory."
                                            : "\"/\" is the current directory.");
 }
 
-FtpReply FtpSession::mode(const QByteArray& argument) {
+FtpReply FtpSession::Mode(const QByteArray& argument) {
     if (argument.toUpper() == "S")
         return FtpReply::Line(200, "Mode set to S.");
     return FtpReply::Line(504, "Only stream mode.");
 }
 
-FtpReply FtpSession::stru(const QByteArray& argument) {
+FtpReply FtpSession::Stru(const QByteArray& argument) {
     if (argument.toUpper() == "F")
         return FtpReply::Line(200, "Structure set to F.");
     return FtpReply::Line(504, "Only file structure.");
 }
 
-FtpReply FtpSession::allo(const QByteArray&) {
+FtpReply FtpSession::Allo(const QByteArray&) {
     return FtpReply::Line(202, "No storage allocation necessary.");
 }
 
-FtpReply FtpSession::noop(const QByteArray&) {
+FtpReply FtpSession::Noop(const QByteArray&) {
     return FtpReply::Line(200, "NOOP okay.");
 }
 
-FtpReply FtpSession::syst(const QByteArray&) {
+FtpReply FtpSession::Syst(const QByteArray&) {
     return FtpReply::Line(215, "UNIX Type: L8");
 }
 
-FtpReply FtpSession::quit(const QByteArray&) {
+FtpReply FtpSession::Quit(const QByteArray&) {
     dropAfterReply_ = true;
     return FtpReply::Line(221, "Goodbye.");
 }
 
-FtpReply FtpSession::excm(const QByteArray& argument) {
-    DeviceAnswer answer = commands_.answer(argument);
+FtpReply FtpSession::Excm(const QByteArray& argument) {
+    DeviceAnswer answer = commands_.Answer(argument);
     restartAfterReply_ = answer.restartAfterReply;
     return answer.reply;
 }

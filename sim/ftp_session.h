@@ -29,7 +29,7 @@ public:
     FtpSession& operator=(const FtpSession&) = delete;
 
     // Ends the connection once what was already answered has gone out.
-    void drop();
+    void Drop();
 
 private:
     using Handler = FtpReply (FtpSession::*)(const QByteArray& argument);
@@ -40,31 +40,31 @@ private:
     };
     static const Command kCommands[];
 
-    void setState(State state);
-    void readCommands();
-    void runCommand(const QByteArray& line);
-    void send(const QByteArray& line, const FtpReply& reply);
-    void closeNow();
+    void SetState(State state);
+    void ReadCommands();
+    void RunCommand(const QByteArray& line);
+    void Send(const QByteArray& line, const FtpReply& reply);
+    void CloseNow();
 
-    FtpReply user(const QByteArray& argument);
-    FtpReply pass(const QByteArray& argument);
-    FtpReply type(const QByteArray& argument);
-    FtpReply port(const QByteArray& argument);
-    FtpReply pasv(const QByteArray& argument);
-    FtpReply epsv(const QByteArray& argument);
-    FtpReply stor(const QByteArray& argument);
-    FtpReply cwd(const QByteArray& argument);
-    FtpReply cdup(const QByteArray& argument);
-    FtpReply pwd(const QByteArray& argument);
-    FtpReply mode(const QByteArray& argument);
-    FtpReply stru(const QByteArray& argument);
-    FtpReply allo(const QByteArray& argument);
-    FtpReply noop(const QByteArray& argument);
-    FtpReply syst(const QByteArray& argument);
-    FtpReply quit(const QByteArray& argument);
-    FtpReply excm(const QByteArray& argument);
+    FtpReply User(const QByteArray& argument);
+    FtpReply Pass(const QByteArray& argument);
+    FtpReply Type(const QByteArray& argument);
+    FtpReply Port(const QByteArray& argument);
+    FtpReply Pasv(const QByteArray& argument);
+    FtpReply Epsv(const QByteArray& argument);
+    FtpReply Stor(const QByteArray& argument);
+    FtpReply Cwd(const QByteArray& argument);
+    FtpReply Cdup(const QByteArray& argument);
+    FtpReply Pwd(const QByteArray& argument);
+    FtpReply Mode(const QByteArray& argument);
+    FtpReply Stru(const QByteArray& argument);
+    FtpReply Allo(const QByteArray& argument);
+    FtpReply Noop(const QByteArray& argument);
+    FtpReply Syst(const QByteArray& argument);
+    FtpReply Quit(const QByteArray& argument);
+    FtpReply Excm(const QByteArray& argument);
 
-    void receiveFile(QTcpSocket* data, const QByteArray& line, const QByteArray& name, int storNumber);
+    void ReceiveFile(QTcpSocket* data, const QByteArray& line, const QByteArray& name, int storNumber);
 
     const int id_;
     QTcpSocket* control_;

@@ -19,7 +19,7 @@ int RunDevice(const vxsim::DeviceOptions& options) {
     vxsim::SimulatedDevice device(options.identity, options.faults, options.stateFile);
     vxsim::FtpServer ftp(options, device);
     QString error;
-    if (!ftp.listen(&error)) {
+    if (!ftp.Listen(&error)) {
         std::fprintf(stderr, "vxdevice: cannot listen for FTP on port %d: %s\n", options.ftpPort,
                      qPrintable(error));
         return 1;
@@ -33,15 +33,15 @@ int RunDevice(const vxsim::DeviceOptions& options) {
             return 1;
         }
         images = std::make_unique<vxsim::ImageServer>(options, std::move(source));
-        if (!images->start(&error)) {
+        if (!images->Start(&error)) {
             std::fprintf(stderr, "vxdevice: %s\n", qPrintable(error));
             return 1;
         }
     }
     // The ports reach the state file last: a reader that finds them finds the device listening.
-    device.setPorts(ftp.port(), images ? images->port() : 0);
+    device.SetPorts(ftp.Port(), images ? images->Port() : 0);
     std::printf("vxdevice: FTP on %s:%d, images on %d\n", qPrintable(options.listenAddress.toString()),
-                ftp.port(), images ? images->port() : 0);
+                ftp.Port(), images ? images->Port() : 0);
     std::fflush(stdout);
     vxsim::QuitEventLoopOnTermination();
     return QCoreApplication::exec();

@@ -28,46 +28,46 @@ SimulatedDevice::SimulatedDevice(QByteArray identity, const FaultTable& faults, 
     : identity_(std::move(identity)), faults_(faults), stateFile_(std::move(stateFile)),
       lastApply_(NothingApplied()) {}
 
-void SimulatedDevice::setPorts(int ftpPort, int imagePort) {
+void SimulatedDevice::SetPorts(int ftpPort, int imagePort) {
     ftpPort_ = ftpPort;
     imagePort_ = imagePort;
-    save();
+    Save();
 }
 
-QByteArray SimulatedDevice::reportedIdentity() const {
+QByteArray SimulatedDevice::ReportedIdentity() const {
     QByteArray identity = identity_;
-    if (faults_.has(Fault::Camera0200))
+    if (faults_.Has(Fault::Camera0200))
         identity = WithCameraCode(identity, "0200");
-    if (faults_.has(Fault::CameraUnknown))
+    if (faults_.Has(Fault::CameraUnknown))
         identity = WithCameraCode(identity, "0300");
-    if (faults_.has(Fault::ForeignIdentity))
+    if (faults_.Has(Fault::ForeignIdentity))
         identity.replace("VX", "QZ");
     return identity;
 }
 
-void SimulatedDevice::recordCommand(int connection, const QByteArray& line, int replyCode) {
+void SimulatedDevice::RecordCommand(int connection, const QByteArray& line, int replyCode) {
     commands_.append(
         QJsonObject{{"connection", connection}, {"line", QString::fromLatin1(line)}, {"reply", replyCode}});
-    save();
+    Save();
 }
 
-void SimulatedDevice::countConnection(bool refused) {
+void SimulatedDevice::CountConnection(bool refused) {
     ++(refused ? refused_ : accepted_);
     if (!refused)
         ++open_;
-    save();
+    Save();
 }
 
-void SimulatedDevice::countClosedConnection() {
+void SimulatedDevice::CountClosedConnection() {
     --open_;
-    save();
+    Save();
 }
 
-void SimulatedDevice::select(const Category& category) {
+void SimulatedDevice::Select(const Category& category) {
     selected_ = &category;
 }
 
-void SimulatedDevice::store(const QByteArray& name, const QByteArray& bytes) {
+void SimulatedDevice::Store(const QByteArray& name, const QByteArray& bytes) {
     const auto same = std::find_if(stored_.begin(), stored_.end(),
                                    [&](const StoredFile& file) { return file.name == name; });
     if (same != stored_.end())
@@ -76,21 +76,21 @@ void SimulatedDevice::store(const QByteArray& name, const QByteArray& bytes) {
         stored_.push_back({name, bytes});
 }
 
-ApplyOutcome SimulatedDevice::applyStored() {
+ApplyOutcome SimulatedDevice::ApplyStored() {
     if (stored_.empty())
         return {lastApply_.applied, false, lastApply_.reason};
-    lastApply_ = applyBatch();
+    lastApply_ = ApplyBatch();
     return lastApply_;
 }
 
-ApplyOutcome SimulatedDevice::applyBatch() {
+ApplyOutcome SimulatedDevice::ApplyBatch() {
     std::vector<std::pair<QString, QJsonObject>> entries;
     QByteArray firmwareVersion;
     for (const StoredFile& file : stored_) {
         if (IsFirmwareName(file.name)) {
             firmwareVersion = FirmwareVersion(file.bytes);
             if (firmwareVersion.isEmpty())
-                return reject(CpuCategory().name, file.name, QStringLiteral("no version at offset 21"));
+                return Reject(CpuCategory().name, file.name, QStringLiteral("no version at offset 21"));
             entries.emplace_back(CpuCategory().name,
                                  QJsonObject{{"name", QString::fromLatin1(file.name)},
                                              {"version", QString::fromLatin1(firmwareVersion)},
@@ -99,10 +99,10 @@ ApplyOutcome SimulatedDevice::applyBatch() {
             continue;
         }
         if (selected_ == nullptr)
-            return reject(QString(), file.name, QStringLiteral("no category selected"));
+            return Reject(QString(), file.name, QStringLiteral("no category selected"));
         const auto checked = CheckPackage(file.bytes, file.name, selected_->code);
         if (const auto* fault = std::get_if<PackageFault>(&checked))
-            return reject(selected_->name, file.name, fault->reason);
+            return Reject(selected_->name, file.name, fault->reason);
         const auto& header = std::get<PackageHeader>(checked);
         entries.emplace_back(selected_->name,
                              QJsonObject{{"name", QString::fromLatin1(file.name)},
@@ -114,33 +114,33 @@ ApplyOutcome SimulatedDevice::applyBatch() {
     for (const auto& [category, entry] : entries)
         applied_[category].append(entry);
     stored_.clear();
-    if (!firmwareVersion.isEmpty() && !faults_.has(Fault::RestartOtherVersion))
+    if (!firmwareVersion.isEmpty() && !faults_.Has(Fault::RestartOtherVersion))
         identity_ = WithVersion(identity_, firmwareVersion);
     return {true, !firmwareVersion.isEmpty(), QString()};
 }
 
-ApplyOutcome SimulatedDevice::reject(const QString& category, const QByteArray& name, const QString& reason) {
+ApplyOutcome SimulatedDevice::Reject(const QString& category, const QByteArray& name, const QString& reason) {
     rejected_.append(
         QJsonObject{{"category", category}, {"name", QString::fromLatin1(name)}, {"reason", reason}});
     stored_.clear();
     return {false, false, QString::fromLatin1(name) + ": " + reason};
 }
 
-void SimulatedDevice::beginRestart() {
+void SimulatedDevice::BeginRestart() {
     restarting_ = true;
     ++restarts_;
     selected_ = nullptr;
     stored_.clear();
     lastApply_ = NothingApplied();
-    save();
+    Save();
 }
 
-void SimulatedDevice::endRestart() {
+void SimulatedDevice::EndRestart() {
     restarting_ = false;
-    save();
+    Save();
 }
 
-void SimulatedDevice::save() {
+void SimulatedDevice::Save() {
     if (stateFile_.isEmpty())
         return;
     QJsonArray stored;
@@ -151,7 +151,7 @@ void SimulatedDevice::save() {
     QJsonObject categories;
     for (auto it = applied_.begin(); it != applied_.end(); ++it)
         categories[it.key()] = it.value();
-    const QByteArray identity = reportedIdentity();
+    const QByteArray identity = ReportedIdentity();
     WriteStateFile(
         stateFile_,
         QJsonObject{

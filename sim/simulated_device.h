@@ -26,30 +26,30 @@ class SimulatedDevice {
 public:
     SimulatedDevice(QByteArray identity, const FaultTable& faults, QString stateFile);
 
-    void setPorts(int ftpPort, int imagePort);
+    void SetPorts(int ftpPort, int imagePort);
 
     // The identity as "r_inf" shows it (faults applied).
-    QByteArray reportedIdentity() const;
+    QByteArray ReportedIdentity() const;
 
     // Adds a command line and the reply code sent for it (0: none) to the transcript, and writes
     // the state file with every change made while handling it.
-    void recordCommand(int connection, const QByteArray& line, int replyCode);
+    void RecordCommand(int connection, const QByteArray& line, int replyCode);
 
-    void countConnection(bool refused);
-    void countClosedConnection();
+    void CountConnection(bool refused);
+    void CountClosedConnection();
 
-    // These changes reach the state file with the command that made them (recordCommand).
-    void select(const Category& category);
+    // These changes reach the state file with the command that made them (RecordCommand).
+    void Select(const Category& category);
     // Numbers the STOR commands the device receives, from 1, over all connections.
-    int nextStorNumber() { return ++stors_; }
-    void store(const QByteArray& name, const QByteArray& bytes);
+    int NextStorNumber() { return ++stors_; }
+    void Store(const QByteArray& name, const QByteArray& bytes);
     // Applies every file waiting in UpdateBx, all or none. With nothing stored since the last
     // apply, the answer is that apply's again: the updater sends every word twice and judges the
     // second answer.
-    ApplyOutcome applyStored();
+    ApplyOutcome ApplyStored();
 
-    void beginRestart();
-    void endRestart();
+    void BeginRestart();
+    void EndRestart();
 
 private:
     struct StoredFile {
@@ -57,9 +57,9 @@ private:
         QByteArray bytes;
     };
 
-    ApplyOutcome applyBatch();
-    ApplyOutcome reject(const QString& category, const QByteArray& name, const QString& reason);
-    void save();
+    ApplyOutcome ApplyBatch();
+    ApplyOutcome Reject(const QString& category, const QByteArray& name, const QString& reason);
+    void Save();
 
     QByteArray identity_;
     const FaultTable& faults_;

@@ -132,7 +132,7 @@ void TenDevicesAgainstOne(benchmark::State& state) {
         std::atomic<bool> done{false};
         std::thread sampler([&] {
             while (!done) {
-                peakKiB = std::max(peakKiB, TreeResidentKiB(fleet.pid()));
+                peakKiB = std::max(peakKiB, TreeResidentKiB(fleet.Pid()));
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         });

@@ -58,13 +58,13 @@ void BM_ReceiveFullHdFramesOverLoopbackTcp(benchmark::State& state) {
     }
     vxtest::VxDeviceOptions options;
     options.imageServer = true;
-    options.extraArguments = {"--transport", "tcp", "--fps", "0", "--jpeg-dir", folder.path().string()};
+    options.extraArguments = {"--transport", "tcp", "--fps", "0", "--jpeg-dir", folder.Path().string()};
     vxtest::VxDevice device(options);
 
     CountingWindow counter;
     const gdi::HWND window = gdi::CreateChildWindow(nullptr, gdi::RECT{0, 0, 8, 8}, counter, FreeFrame);
     viewer::StreamReceiver receiver;
-    receiver.Configure(u"127.0.0.1", static_cast<std::uint16_t>(device.imagePort()), u"224.0.0.1", 10002);
+    receiver.Configure(u"127.0.0.1", static_cast<std::uint16_t>(device.ImagePort()), u"224.0.0.1", 10002);
     receiver.Start(window);
 
     const std::uint32_t lostBefore = viewer::lostFrameCount;

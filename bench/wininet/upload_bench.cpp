@@ -64,7 +64,7 @@ void SetMode(bool passive) {
 bool CheckAndClearUploads(std::size_t expectedFiles, std::size_t expectedBytes) {
     std::size_t files = 0;
     std::size_t bytes = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(setup->server->uploadDir())) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(setup->server->UploadDir())) {
         ++files;
         bytes += entry.file_size();
         fs::remove(entry.path());
@@ -76,7 +76,7 @@ bool CheckAndClearUploads(std::size_t expectedFiles, std::size_t expectedBytes) 
 bool UploadWithLayer(const std::vector<fs::path>& files) {
     const HINTERNET internet = InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     const HINTERNET connection =
-        InternetConnectA(internet, "127.0.0.1", static_cast<INTERNET_PORT>(setup->server->port()),
+        InternetConnectA(internet, "127.0.0.1", static_cast<INTERNET_PORT>(setup->server->Port()),
                          "anonymous", "wuzo", INTERNET_SERVICE_FTP, 0, 0);
     bool ok = connection != nullptr &&
               FtpCommandA(connection, FALSE, FTP_TRANSFER_TYPE_ASCII, "CWD upload", 0, nullptr);
@@ -101,7 +101,7 @@ bool UploadWithCurl(const std::vector<fs::path>& files, bool passive) {
         argv.insert(argv.end(), {"--ftp-port", "-", "--disable-eprt"});
     argv.push_back("-T");
     argv.push_back((files.front().parent_path() / ("{" + names + "}")).string());
-    argv.push_back("ftp://127.0.0.1:" + std::to_string(setup->server->port()) + "/upload/");
+    argv.push_back("ftp://127.0.0.1:" + std::to_string(setup->server->Port()) + "/upload/");
     return vxtest::RunAndWait(argv) == 0;
 }
 

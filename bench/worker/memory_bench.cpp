@@ -71,9 +71,9 @@ void BatchRunPeakMemory(benchmark::State& state) {
         return;
     }
     vxtest::ScratchDir folder;
-    vxtest::ChangeCurrentDir inFolder(folder.path());
+    vxtest::ChangeCurrentDir inFolder(folder.Path());
     vxtest::WriteFile(folder / "VXFarsend.prm", "L\r\n");
-    if (!vxtest::VxDevice::MakeUpdateFiles(folder.path())) {
+    if (!vxtest::VxDevice::MakeUpdateFiles(folder.Path())) {
         state.SkipWithError("vxdevice --make-update-files failed");
         return;
     }
@@ -96,7 +96,7 @@ void BatchRunPeakMemory(benchmark::State& state) {
         state.ResumeTiming();
         const auto [code, rss] =
             RunMeasured({vxtest::BuiltProgram("VXFarsend"), "--batch", "127.0.0.1", "--ftp-port",
-                         std::to_string(device->ftpPort()), "--time-scale", "0.1"});
+                         std::to_string(device->FtpPort()), "--time-scale", "0.1"});
         state.PauseTiming();
         if (code != 0) {
             state.SkipWithError(("the run ended with exit code " + std::to_string(code)).c_str());

@@ -28,11 +28,11 @@ void TransferTwelveCategories(benchmark::State& state) {
         return;
     }
     vxtest::ScratchDir folder;
-    vxtest::ChangeCurrentDir inFolder(folder.path());
+    vxtest::ChangeCurrentDir inFolder(folder.Path());
     vxtest::WriteFile(folder / "VXFarsend.prm", "L\r\n");
     vxtest::WriteFile(folder / "VXFarsend.ini", "");
     if (vxtest::RunAndWait(
-            {vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder.path().string()}) != 0) {
+            {vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder.Path().string()}) != 0) {
         state.SkipWithError("vxdevice --make-update-files failed");
         return;
     }
@@ -47,13 +47,13 @@ void TransferTwelveCategories(benchmark::State& state) {
         state.ResumeTiming();
         const int code =
             vxtest::RunAndWait({vxtest::BuiltProgram("VXFarsend"), "--batch", "127.0.0.1", "--ftp-port",
-                                std::to_string(device->ftpPort()), "--time-scale", "0"});
+                                std::to_string(device->FtpPort()), "--time-scale", "0"});
         state.PauseTiming();
         if (code != 0) {
             state.SkipWithError(("the run ended with exit code " + std::to_string(code)).c_str());
             return;
         }
-        bytes += BytesApplied(device->state());
+        bytes += BytesApplied(device->State());
         device.reset();
         state.ResumeTiming();
     }

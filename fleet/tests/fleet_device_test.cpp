@@ -46,7 +46,7 @@ protected:
         vxtest::WriteFile(folder_ / "VXFarsend.prm", "L\r\n");
         vxtest::WriteFile(folder_ / "VXFarsend.ini", "[SETTING]\r\nCF_USB_Warning=OFF\r\n");
         ASSERT_EQ(
-            vxtest::RunAndWait({vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder_.path()}), 0);
+            vxtest::RunAndWait({vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder_.Path()}), 0);
         // The second and third STOR are the FPGA file and its retry: that device fails FPGA.
         for (const std::string& address : kAddresses) {
             vxtest::VxDeviceOptions options;
@@ -60,7 +60,7 @@ protected:
 
     // Runs vxfleet in the updater folder; its exit code.
     int RunFleet() {
-        std::string command = "cd '" + folder_.path().string() + "' && exec '" +
+        std::string command = "cd '" + folder_.Path().string() + "' && exec '" +
                               vxtest::BuiltProgram("vxfleet") + "' --time-scale " + kTimeScale +
                               " --ftp-port " + std::to_string(kFtpPort) + " --report fleet.json";
         for (const std::string& address : kAddresses)
@@ -101,7 +101,7 @@ protected:
     }
     std::map<std::string, std::string> Applied(const std::string& address) const {
         std::map<std::string, std::string> files;
-        const QJsonObject categories = devices_.at(address)->state()["categories"].toObject();
+        const QJsonObject categories = devices_.at(address)->State()["categories"].toObject();
         for (const QString& category : categories.keys())
             for (const auto& entry : categories[category].toArray())
                 files[entry.toObject()["name"].toString().toUpper().toStdString()] =

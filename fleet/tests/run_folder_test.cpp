@@ -23,7 +23,7 @@ protected:
     fs::path Prepare() {
         QString error;
         const auto folder =
-            fleet::PrepareRunFolder(QString::fromStdString(updater_.path().string()), "127.0.0.2", error);
+            fleet::PrepareRunFolder(QString::fromStdString(updater_.Path().string()), "127.0.0.2", error);
         EXPECT_TRUE(folder) << error.toStdString();
         return folder ? fs::path(folder->toStdString()) : fs::path();
     }

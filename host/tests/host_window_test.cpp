@@ -39,9 +39,9 @@ TEST(HostWindow, TitleNamesTheDeviceAndTheControlsStateText) {
         RecordingWindow control; // stands for the control's window
         for (const gdi::LPARAM posted : c.posted)
             ASSERT_TRUE(posted == kFrame
-                            ? gdi::PostMessage(control.handle(), viewer::WM_FRAME_READY, 0, 0)
-                            : gdi::PostMessage(control.handle(), viewer::WM_RECEIVER_STATE, 0, posted));
-        ASSERT_TRUE(PumpUntil([&] { return control.messages().size() == c.posted.size(); }));
+                            ? gdi::PostMessage(control.Handle(), viewer::WM_FRAME_READY, 0, 0)
+                            : gdi::PostMessage(control.Handle(), viewer::WM_RECEIVER_STATE, 0, posted));
+        ASSERT_TRUE(PumpUntil([&] { return control.Messages().size() == c.posted.size(); }));
         EXPECT_EQ(window.windowTitle(), c.title) << c.title.toStdString();
     }
 }
@@ -59,7 +59,7 @@ TEST(HostWindow, F11SwitchesFullScreenOnAndOff) {
 
 TEST(HostWindow, CtrlSSavesTheAreaAsPngNamedByTheTimeAndShowsThePath) {
     vxtest::ScratchDir folder;
-    vxtest::ChangeCurrentDir inFolder(folder.path());
+    vxtest::ChangeCurrentDir inFolder(folder.Path());
     host::HostWindow window("127.0.0.1");
     window.resize(320, 240);
     window.show();
@@ -67,7 +67,7 @@ TEST(HostWindow, CtrlSSavesTheAreaAsPngNamedByTheTimeAndShowsThePath) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
-    const QStringList saved = QDir(QString::fromStdString(folder.path().string())).entryList({"*.png"});
+    const QStringList saved = QDir(QString::fromStdString(folder.Path().string())).entryList({"*.png"});
     ASSERT_EQ(saved.size(), 1);
     EXPECT_TRUE(QRegularExpression("^t4host-[0-9]{8}-[0-9]{6}\\.png$").match(saved.first()).hasMatch())
         << saved.first().toStdString();

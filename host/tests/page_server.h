@@ -17,7 +17,7 @@ public:
     PageServer(const PageServer&) = delete;
     PageServer& operator=(const PageServer&) = delete;
 
-    int port() const { return port_; }
+    int Port() const { return port_; }
 
 private:
     void Serve();

@@ -65,12 +65,12 @@ TEST(T4HostAgainstDevice, RegistersThenShowsTheServedFrameFromAFileAndOverHttp) 
     ASSERT_EQ(vxtest::RunAndWait({t4host, "--register", Library()}), 0);
     ASSERT_TRUE(win32::Registry::Load(registry)->KeyExists("HKCR\\T4.ImageView"));
 
-    vxtest::WriteFile(scratch / "page.html", Page(device.imagePort()));
-    hosttest::PageServer server(Page(device.imagePort()));
+    vxtest::WriteFile(scratch / "page.html", Page(device.ImagePort()));
+    hosttest::PageServer server(Page(device.ImagePort()));
     for (const char* proxy :
          {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         ::unsetenv(proxy); // the page is fetched from loopback directly
-    const std::string address = "http://127.0.0.1:" + std::to_string(server.port());
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.Port());
     for (const std::string& page : {(scratch / "page.html").string(), address + "/page.html"}) {
         SCOPED_TRACE(page);
         const std::string snapshot = (scratch / "shot.png").string();
@@ -122,7 +122,7 @@ TEST(T4HostAgainstDevice, TwoWindowsOnOnePcBothShowTheMulticastStream) {
     std::vector<std::unique_ptr<vxtest::ChildProcess>> hosts;
     for (const char* shot : {"first.png", "second.png"})
         hosts.push_back(std::make_unique<vxtest::ChildProcess>(std::vector<std::string>{
-            vxtest::BuiltProgram("t4host"), "--param", PortParam("ServerPort", device.imagePort()), "--size",
+            vxtest::BuiltProgram("t4host"), "--param", PortParam("ServerPort", device.ImagePort()), "--size",
             "64x48", "--snapshot", (registered.scratch / shot).string(), "--after", "3"}));
     for (const char* shot : {"first.png", "second.png"}) {
         SCOPED_TRACE(shot);
@@ -139,7 +139,7 @@ TEST(T4HostAgainstDevice, ClosesAtOnceWhileItsConnectHangs) {
     RegisteredControl registered;
     vxtest::HungListener hung;
     vxtest::ChildProcess host({vxtest::BuiltProgram("t4host"), "--param",
-                               PortParam("ServerPort", hung.port()), "--snapshot",
+                               PortParam("ServerPort", hung.Port()), "--snapshot",
                                (registered.scratch / "shot.png").string(), "--after", "1"});
     // The connect alone would keep the window from closing for its 21 s time-out.
     EXPECT_EQ(host.Wait(std::chrono::seconds(10)), 0);

@@ -62,7 +62,7 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, REFIID iid, void** out
         return E_POINTER;
     *out = nullptr;
     ComPtr<IClassFactory> factory;
-    if (const HRESULT hr = CoGetClassObject(clsid, IID_IClassFactory, factory.outVoid()); Failed(hr))
+    if (const HRESULT hr = CoGetClassObject(clsid, IID_IClassFactory, factory.OutVoid()); Failed(hr))
         return hr;
     return factory->CreateInstance(outer, iid, out);
 }

@@ -35,17 +35,17 @@ public:
     Bstr(const Bstr&) = delete;
     Bstr& operator=(const Bstr&) = delete;
 
-    BSTR get() const { return text_; }
-    BSTR* out() {
-        reset();
+    BSTR Get() const { return text_; }
+    BSTR* Out() {
+        Reset();
         return &text_;
     }
-    BSTR release() {
+    BSTR Release() {
         BSTR text = text_;
         text_ = nullptr;
         return text;
     }
-    void reset(BSTR owned = nullptr) {
+    void Reset(BSTR owned = nullptr) {
         SysFreeString(text_);
         text_ = owned;
     }

@@ -72,7 +72,7 @@ public:
         return S_OK;
     }
 
-    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
 
 private:
     ~MemoryStream() override = default;
@@ -95,5 +95,5 @@ HRESULT CreateMemoryStream(std::vector<std::uint8_t> bytes, IStream** out) {
 }
 
 std::vector<std::uint8_t> MemoryStreamBytes(IStream* stream) {
-    return static_cast<MemoryStream*>(stream)->bytes();
+    return static_cast<MemoryStream*>(stream)->Bytes();
 }

@@ -67,8 +67,8 @@ public:
         return text;
     }
 
-    bool failed() const { return failed_; }
-    int line() const { return line_; }
+    bool Failed() const { return failed_; }
+    int Line() const { return line_; }
 
 private:
     void SkipBlanksAndComments() {
@@ -322,7 +322,7 @@ private:
     }
     void Advance() {
         token_ = lexer_.Next();
-        if (lexer_.failed())
+        if (lexer_.Failed())
             Fail("unterminated string");
     }
     std::string Expect(Token::Kind kind) {

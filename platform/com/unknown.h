@@ -28,36 +28,36 @@ constexpr IID IID_IClassFactory{0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0
 template <typename T> class ComPtr {
 public:
     ComPtr() = default;
-    ~ComPtr() { reset(); }
+    ~ComPtr() { Reset(); }
     ComPtr(const ComPtr&) = delete;
     ComPtr& operator=(const ComPtr&) = delete;
     ComPtr(ComPtr&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
     ComPtr& operator=(ComPtr&& other) noexcept {
         if (this != &other) {
-            reset();
+            Reset();
             p_ = other.p_;
             other.p_ = nullptr;
         }
         return *this;
     }
     // Holds `p` with a reference of its own.
-    void retain(T* p) {
+    void Retain(T* p) {
         if (p)
             p->AddRef();
-        reset();
+        Reset();
         p_ = p;
     }
 
-    T* get() const { return p_; }
+    T* Get() const { return p_; }
     T* operator->() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
     // For a call that hands out a new reference.
-    T** out() {
-        reset();
+    T** Out() {
+        Reset();
         return &p_;
     }
-    void** outVoid() { return reinterpret_cast<void**>(out()); }
-    void reset() {
+    void** OutVoid() { return reinterpret_cast<void**>(Out()); }
+    void Reset() {
         if (p_)
             p_->Release();
         p_ = nullptr;

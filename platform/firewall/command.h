@@ -12,7 +12,7 @@ struct CommandResult {
     std::string out;
     std::string err;
 
-    bool ok() const { return started && exitCode == 0; }
+    bool Ok() const { return started && exitCode == 0; }
     // The tool's own complaint, one line, for the log.
     std::string Complaint() const;
 };

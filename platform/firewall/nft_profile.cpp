@@ -34,7 +34,7 @@ NftProfile::~NftProfile() {
 
 std::optional<QJsonArray> NftProfile::ListRuleset() {
     const CommandResult listed = RunCommand({"nft", "-j", "list", "ruleset"});
-    if (!listed.ok()) {
+    if (!listed.Ok()) {
         Fail(Explain("nft list ruleset", listed));
         return std::nullopt;
     }
@@ -75,7 +75,7 @@ bool NftProfile::AddAllowance() {
                         chain.table.toStdString(), chain.name.toStdString(), "ip", "saddr", address_, "meta",
                         "l4proto", "tcp", "accept", "comment", Quoted(Marker(address_))});
         const QRegularExpressionMatch handle = handlePattern.match(QString::fromStdString(inserted.out));
-        if (!inserted.ok() || !handle.hasMatch()) {
+        if (!inserted.Ok() || !handle.hasMatch()) {
             Fail(Explain("nft insert rule", inserted));
             RemoveAllowance();
             return false;
@@ -114,7 +114,7 @@ bool NftProfile::RemoveAllowance() {
         const CommandResult deleted = RunCommand(
             {"nft", "delete", "rule", added.chain.family.toStdString(), added.chain.table.toStdString(),
              added.chain.name.toStdString(), "handle", std::to_string(added.handle)});
-        if (!deleted.ok()) {
+        if (!deleted.Ok()) {
             Fail(Explain("nft delete rule", deleted));
             ok = false;
         }

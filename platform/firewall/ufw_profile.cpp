@@ -38,7 +38,7 @@ bool UfwProfile::Enabled() {
 
 bool UfwProfile::Blocks(bool& enabled) {
     const CommandResult shown = RunCommand({"ufw", "status", "verbose"});
-    const std::optional<ufw::Status> status = shown.ok() ? ufw::ParseStatus(shown.out) : std::nullopt;
+    const std::optional<ufw::Status> status = shown.Ok() ? ufw::ParseStatus(shown.out) : std::nullopt;
     if (!status) {
         Fail(Explain("ufw status", shown));
         return false;
@@ -61,7 +61,7 @@ bool UfwProfile::AddAllowance() {
         return true;
     const CommandResult prepended =
         RunCommand({"ufw", "prepend", "allow", "from", address_, "comment", Marker(address_)});
-    if (!prepended.ok()) {
+    if (!prepended.Ok()) {
         Fail(Explain("ufw prepend", prepended));
         return false;
     }
@@ -81,7 +81,7 @@ bool UfwProfile::RemoveAllowance() {
     added_ = false;
     removeAtExit_.reset();
     const CommandResult shown = RunCommand({"ufw", "status", "verbose"});
-    const std::optional<ufw::Status> status = shown.ok() ? ufw::ParseStatus(shown.out) : std::nullopt;
+    const std::optional<ufw::Status> status = shown.Ok() ? ufw::ParseStatus(shown.out) : std::nullopt;
     if (!status) {
         Fail(Explain("ufw status", shown));
         return false;
@@ -92,7 +92,7 @@ bool UfwProfile::RemoveAllowance() {
     if (!stillThere)
         return true;
     const CommandResult deleted = RunCommand({"ufw", "delete", "allow", "from", address_});
-    if (!deleted.ok()) {
+    if (!deleted.Ok()) {
         Fail(Explain("ufw delete", deleted));
         return false;
     }

@@ -19,15 +19,15 @@ Bitmap& StockBitmap() {
 // Draws `source` (in the bitmap's top-down picture coordinates) into `target`. The rows sit
 // bottom-up in memory, so the memory image is drawn mirrored vertically.
 bool Blit(HDC dc, const QRect& target, HDC source, const QRect& sourceRect, DWORD rop) {
-    if (dc == nullptr || dc->painter() == nullptr || source == nullptr || source->selected == nullptr ||
+    if (dc == nullptr || dc->Painter() == nullptr || source == nullptr || source->selected == nullptr ||
         source->selected == &StockBitmap() || rop != SRCCOPY)
         return false;
     const Bitmap& bitmap = *source->selected;
-    const QImage rows(bitmap.bits(), bitmap.width(), bitmap.height(), static_cast<qsizetype>(bitmap.stride()),
+    const QImage rows(bitmap.Bits(), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.Stride()),
                       QImage::Format_BGR888);
-    const QRectF memoryRect(sourceRect.x(), bitmap.height() - sourceRect.y() - sourceRect.height(),
+    const QRectF memoryRect(sourceRect.x(), bitmap.Height() - sourceRect.y() - sourceRect.height(),
                             sourceRect.width(), sourceRect.height());
-    QPainter& painter = *dc->painter();
+    QPainter& painter = *dc->Painter();
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, dc->stretchMode == HALFTONE);
     painter.translate(target.x(), target.y() + target.height());
@@ -104,9 +104,9 @@ UINT SetTextAlign(HDC dc, UINT align) {
 }
 
 bool TextOutA(HDC dc, int x, int y, const char* text, int count) {
-    if (dc == nullptr || dc->painter() == nullptr || count < 0)
+    if (dc == nullptr || dc->Painter() == nullptr || count < 0)
         return false;
-    QPainter& painter = *dc->painter();
+    QPainter& painter = *dc->Painter();
     const QString shown = FromCodePage932(std::string_view(text, static_cast<std::size_t>(count)));
     const QFontMetrics metrics(painter.font());
     const int width = metrics.horizontalAdvance(shown);

@@ -22,10 +22,10 @@ public:
 
     Bitmap(LONG width, LONG height, std::size_t stride, Rows bits);
 
-    LONG width() const { return width_; }
-    LONG height() const { return height_; }
-    std::size_t stride() const { return stride_; }
-    BYTE* bits() const { return bits_.get(); }
+    LONG Width() const { return width_; }
+    LONG Height() const { return height_; }
+    std::size_t Stride() const { return stride_; }
+    BYTE* Bits() const { return bits_.get(); }
 
 private:
     LONG width_;
@@ -42,7 +42,7 @@ public:
     explicit DeviceContext(QPainter& painter) : painter_(&painter) {}
     DeviceContext() = default; // a memory or screen device context
 
-    QPainter* painter() const { return painter_; }
+    QPainter* Painter() const { return painter_; }
     UINT textAlign = TA_LEFT | TA_TOP;
     int stretchMode = BLACKONWHITE;
     HBITMAP selected = nullptr;

@@ -118,8 +118,8 @@ public:
         // ~QObject deletes the events still queued for this widget; they report themselves dropped.
     }
 
-    HWND handle() const { return handle_; }
-    DroppedMessageProc dropped() const { return dropped_; }
+    HWND Handle() const { return handle_; }
+    DroppedMessageProc Dropped() const { return dropped_; }
     void RequestErase() { erasePending_ = true; }
 
 protected:
@@ -165,7 +165,7 @@ HWND CreateChildWindow(HWND parent, const RECT& position, WindowProcedure& proce
     auto* window = new ChildWindow(WidgetFromWindow(parent), procedure, dropped);
     window->setGeometry(position.left, position.top, position.right - position.left,
                         position.bottom - position.top);
-    const HWND handle = window->handle();
+    const HWND handle = window->Handle();
     if (procedure.HandleMessage(handle, WM_CREATE, 0, 0) == -1) {
         delete window;
         return nullptr;
@@ -185,7 +185,7 @@ bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const auto found = table.windows.find(window);
     if (found == table.windows.end() || found->second.child == nullptr)
         return false;
-    auto* posted = new PostedMessage(message, wParam, lParam, found->second.child->dropped());
+    auto* posted = new PostedMessage(message, wParam, lParam, found->second.child->Dropped());
     PublishedByPost(posted);
     QCoreApplication::postEvent(found->second.child, posted);
     return true;

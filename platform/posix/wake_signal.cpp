@@ -25,7 +25,7 @@ void WakeSignal::Reset() {
     [[maybe_unused]] const ssize_t read = ::read(fd_.Get(), &count, sizeof count);
 }
 
-bool WakeSignal::raised() const {
+bool WakeSignal::Raised() const {
     std::lock_guard guard(mutex_);
     return raised_;
 }

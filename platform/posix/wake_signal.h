@@ -21,10 +21,10 @@ public:
     void Raise();
     // Before the waits start again; nobody may be waiting.
     void Reset();
-    bool raised() const;
+    bool Raised() const;
     // Readable while raised. Without a descriptor (none left in the process) it is -1, which poll
     // skips: a wait then ends at its time-out.
-    int fd() const { return fd_.Get(); }
+    int Fd() const { return fd_.Get(); }
 
     // Makes the waits look at their conditions again (something they wait for has happened).
     void Notify();

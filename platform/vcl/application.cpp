@@ -10,7 +10,7 @@ namespace vcl {
 TApplication Application;
 
 void TApplication::Initialize(const std::string& program_name) {
-    exe_name_ = GetCurrentDir() + "/" + program_name;
+    exeName_ = GetCurrentDir() + "/" + program_name;
 }
 
 void TApplication::AddForm(std::unique_ptr<TForm> form) {

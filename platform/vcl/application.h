@@ -20,8 +20,8 @@ public:
     void Initialize(const std::string& program_name);
 
     std::string Title;
-    const std::string& ExeName() const { return exe_name_; }
-    void SetExeName(std::string path) { exe_name_ = std::move(path); }
+    const std::string& ExeName() const { return exeName_; }
+    void SetExeName(std::string path) { exeName_ = std::move(path); }
 
     // Creates a form owned by the application; the first one becomes the main form.
     template <class Form, class... Args> Form* CreateForm(Args&&... args) {
@@ -56,7 +56,7 @@ public:
 private:
     void AddForm(std::unique_ptr<TForm> form);
 
-    std::string exe_name_;
+    std::string exeName_;
     std::vector<std::unique_ptr<TForm>> forms_;
 };
 

@@ -51,7 +51,7 @@ void TProgressBar::SetPosition(int value) {
 }
 
 void TStatusBar::SetSimpleText(const std::string& value) {
-    Assign(simple_text_, value);
+    Assign(simpleText_, value);
     TextSet.Emit();
 }
 
@@ -74,7 +74,7 @@ bool TListBox::Selected(int index) const {
 void TListBox::SetSelected(int index, bool value) {
     if (index < 0 || index >= Count() || selected_[static_cast<std::size_t>(index)] == value)
         return;
-    if (value && !multi_select_)
+    if (value && !multiSelect_)
         std::fill(selected_.begin(), selected_.end(), false);
     selected_[static_cast<std::size_t>(index)] = value;
     Changed.Emit();
@@ -87,7 +87,7 @@ int TListBox::SelCount() const {
 void TSpeedButton::Click() {
     if (!Enabled())
         return;
-    if (group_index_ != 0)
+    if (groupIndex_ != 0)
         SetDown(true);
     if (OnClick)
         OnClick();

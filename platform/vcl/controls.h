@@ -38,10 +38,10 @@ public:
     void SetVisible(bool value) { Assign(visible_, value); }
     const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& value) { Assign(hint_, value); }
-    TColor FontColor() const { return font_color_; }
-    void SetFontColor(TColor value) { Assign(font_color_, value); }
-    bool FontBold() const { return font_bold_; }
-    void SetFontBold(bool value) { Assign(font_bold_, value); }
+    TColor FontColor() const { return fontColor_; }
+    void SetFontColor(TColor value) { Assign(fontColor_, value); }
+    bool FontBold() const { return fontBold_; }
+    void SetFontBold(bool value) { Assign(fontBold_, value); }
 
 protected:
     template <class T> void Assign(T& field, const T& value) {
@@ -56,8 +56,8 @@ private:
     bool enabled_ = true;
     bool visible_ = true;
     std::string hint_;
-    TColor font_color_ = clWindowText;
-    bool font_bold_ = false;
+    TColor fontColor_ = clWindowText;
+    bool fontBold_ = false;
 };
 
 class TCaptionControl : public TControl {
@@ -106,12 +106,12 @@ public:
     using TControl::TControl;
     const std::string& Text() const { return text_; }
     void SetText(const std::string& value) { Assign(text_, value); }
-    bool TabStop() const { return tab_stop_; }
-    void SetTabStop(bool value) { Assign(tab_stop_, value); }
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool value) { Assign(tabStop_, value); }
 
 private:
     std::string text_;
-    bool tab_stop_ = true;
+    bool tabStop_ = true;
 };
 
 class TComboBox : public TControl {
@@ -177,7 +177,7 @@ private:
 class TStatusBar : public TControl {
 public:
     using TControl::TControl;
-    const std::string& SimpleText() const { return simple_text_; }
+    const std::string& SimpleText() const { return simpleText_; }
     void SetSimpleText(const std::string& value);
     TColor Color() const { return color_; }
     void SetColor(TColor value) { Assign(color_, value); }
@@ -185,7 +185,7 @@ public:
     Signal TextSet;
 
 private:
-    std::string simple_text_;
+    std::string simpleText_;
     TColor color_ = clBtnFace;
 };
 
@@ -199,13 +199,13 @@ public:
     bool Selected(int index) const;
     void SetSelected(int index, bool value);
     int SelCount() const;
-    bool MultiSelect() const { return multi_select_; }
-    void SetMultiSelect(bool value) { Assign(multi_select_, value); }
+    bool MultiSelect() const { return multiSelect_; }
+    void SetMultiSelect(bool value) { Assign(multiSelect_, value); }
 
 private:
     std::vector<std::string> items_;
     std::vector<bool> selected_;
-    bool multi_select_ = false;
+    bool multiSelect_ = false;
 };
 
 class TSpeedButton : public TCaptionControl {
@@ -213,14 +213,14 @@ public:
     using TCaptionControl::TCaptionControl;
     bool Down() const { return down_; }
     void SetDown(bool value) { Assign(down_, value); }
-    int GroupIndex() const { return group_index_; }
-    void SetGroupIndex(int value) { Assign(group_index_, value); }
+    int GroupIndex() const { return groupIndex_; }
+    void SetGroupIndex(int value) { Assign(groupIndex_, value); }
     std::function<void()> OnClick;
     void Click();
 
 private:
     bool down_ = false;
-    int group_index_ = 0;
+    int groupIndex_ = 0;
 };
 
 } // namespace vcl

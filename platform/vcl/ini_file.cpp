@@ -99,7 +99,7 @@ std::optional<std::string> KeyName(const std::string& line) {
 struct Location {
     std::optional<std::size_t> section; // index of the section line
     std::optional<std::size_t> key;     // index of the key line
-    std::size_t section_end = 0;        // one past the section's last non-empty line
+    std::size_t sectionEnd = 0;         // one past the section's last non-empty line
 };
 
 Location Find(const std::vector<Line>& lines, const std::string& section, const std::string& key) {
@@ -112,14 +112,14 @@ Location Find(const std::vector<Line>& lines, const std::string& section, const 
             if (EqualNoCase(*name, section)) {
                 inside = true;
                 found.section = i;
-                found.section_end = i + 1;
+                found.sectionEnd = i + 1;
             }
             continue;
         }
         if (!inside)
             continue;
         if (!Trim(lines[i].text).empty())
-            found.section_end = i + 1;
+            found.sectionEnd = i + 1;
         if (auto name = KeyName(lines[i].text); name && EqualNoCase(*name, key)) {
             found.key = i;
             break;
@@ -161,7 +161,7 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
             lines.back().ending = ending;
         const Line entry{Ident + "=" + Value, ending};
         if (found.section) {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(found.section_end), entry);
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(found.sectionEnd), entry);
         } else {
             lines.push_back({"[" + Section + "]", ending});
             lines.push_back(entry);

@@ -72,7 +72,7 @@ int StreamResponder::Answer(const MessageBoxRequest& box) {
                  ToUtf8(EscapeLineBreaks(box.Text)).c_str());
     std::fflush(stream_);
     if ((box.Flags & 0x0F) == MB_YESNO)
-        return answer_yes_ ? IDYES : IDNO;
+        return answerYes_ ? IDYES : IDNO;
     return IDOK;
 }
 

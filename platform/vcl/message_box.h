@@ -55,12 +55,12 @@ private:
 // Questions are answered Yes only when `answer_yes`.
 class StreamResponder : public MessageBoxResponder {
 public:
-    StreamResponder(std::FILE* stream, bool answer_yes) : stream_(stream), answer_yes_(answer_yes) {}
+    StreamResponder(std::FILE* stream, bool answer_yes) : stream_(stream), answerYes_(answer_yes) {}
     int Answer(const MessageBoxRequest& box) override;
 
 private:
     std::FILE* stream_;
-    bool answer_yes_;
+    bool answerYes_;
 };
 
 // The one place boxes go; by default a StreamResponder on stderr answering No. Returns the

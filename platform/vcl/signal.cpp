@@ -22,7 +22,7 @@ void Signal::Connection::Disconnect() {
 }
 
 Signal::Connection Signal::Connect(std::function<void()> slot) {
-    const int id = next_id_++;
+    const int id = nextId_++;
     slots_->emplace(id, std::move(slot));
     return Connection(slots_, id);
 }

@@ -31,7 +31,7 @@ public:
 
 private:
     std::shared_ptr<Slots> slots_ = std::make_shared<Slots>();
-    int next_id_ = 0;
+    int nextId_ = 0;
 };
 
 } // namespace vcl

@@ -5,7 +5,7 @@
 namespace vx::wininet {
 
 void FtpConnection::Close() {
-    if (cancel_.raised())
+    if (cancel_.Raised())
         return;
     // A call in progress is woken by the cancel signal instead; a QUIT would race its own reply read.
     const std::unique_lock lock(busy_, std::try_to_lock);

@@ -21,12 +21,12 @@ public:
     // handle was closed fails without touching the network.
     template <class Call> FtpResult Run(Call call) {
         std::lock_guard lock(busy_);
-        if (cancel_.raised())
+        if (cancel_.Raised())
             return {};
         return call(session_);
     }
 
-    bool closed() const { return cancel_.raised(); }
+    bool Closed() const { return cancel_.Raised(); }
     void Close() override;
 
 private:

@@ -63,10 +63,10 @@ std::optional<std::uint16_t> PasvPort(std::string_view reply) {
 }
 
 std::string PortCommand(const SocketAddress& listening) {
-    const std::uint16_t port = listening.port();
-    if (listening.family() == AF_INET6)
-        return "EPRT |2|" + listening.host() + "|" + std::to_string(port) + "|";
-    std::string host = listening.host();
+    const std::uint16_t port = listening.Port();
+    if (listening.Family() == AF_INET6)
+        return "EPRT |2|" + listening.Host() + "|" + std::to_string(port) + "|";
+    std::string host = listening.Host();
     std::replace(host.begin(), host.end(), '.', ',');
     return "PORT " + host + "," + std::to_string(port / 256) + "," + std::to_string(port % 256);
 }

@@ -253,7 +253,7 @@ FtpSession::State FtpSession::OnPasv(const FtpReply& reply) {
 
 FtpSession::State FtpSession::ConnectData(std::uint16_t port) {
     SocketAddress address = peer_;
-    address.setPort(port);
+    address.SetPort(port);
     if (const IoStatus status = Connect(address, waiter_, upload_.data); status != IoStatus::Ok) {
         if (status == IoStatus::Cancelled)
             Break("opening the data connection", status);

@@ -6,22 +6,22 @@
 
 namespace vx::wininet {
 
-std::uint16_t SocketAddress::port() const {
-    if (family() == AF_INET6)
+std::uint16_t SocketAddress::Port() const {
+    if (Family() == AF_INET6)
         return ntohs(reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_port);
     return ntohs(reinterpret_cast<const sockaddr_in*>(&storage)->sin_port);
 }
 
-void SocketAddress::setPort(std::uint16_t port) {
-    if (family() == AF_INET6)
+void SocketAddress::SetPort(std::uint16_t port) {
+    if (Family() == AF_INET6)
         reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port = htons(port);
     else
         reinterpret_cast<sockaddr_in*>(&storage)->sin_port = htons(port);
 }
 
-std::string SocketAddress::host() const {
+std::string SocketAddress::Host() const {
     char text[INET6_ADDRSTRLEN] = {};
-    if (family() == AF_INET6)
+    if (Family() == AF_INET6)
         ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_addr, text, sizeof text);
     else
         ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&storage)->sin_addr, text, sizeof text);
@@ -29,9 +29,9 @@ std::string SocketAddress::host() const {
 }
 
 bool SocketAddress::SameHost(const SocketAddress& other) const {
-    if (family() != other.family())
+    if (Family() != other.Family())
         return false;
-    if (family() == AF_INET6)
+    if (Family() == AF_INET6)
         return std::memcmp(&reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_addr,
                            &reinterpret_cast<const sockaddr_in6*>(&other.storage)->sin6_addr,
                            sizeof(in6_addr)) == 0;
@@ -44,7 +44,7 @@ namespace {
 SocketAddress AddressOf(int fd, int (*query)(int, sockaddr*, socklen_t*)) {
     SocketAddress address;
     address.length = sizeof address.storage;
-    if (query(fd, address.get(), &address.length) != 0)
+    if (query(fd, address.Get(), &address.length) != 0)
         address.length = 0;
     return address;
 }

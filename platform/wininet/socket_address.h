@@ -11,13 +11,13 @@ struct SocketAddress {
     sockaddr_storage storage{};
     socklen_t length = 0;
 
-    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&storage); }
-    sockaddr* get() { return reinterpret_cast<sockaddr*>(&storage); }
-    int family() const { return storage.ss_family; }
-    std::uint16_t port() const;
-    void setPort(std::uint16_t port);
+    const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&storage); }
+    sockaddr* Get() { return reinterpret_cast<sockaddr*>(&storage); }
+    int Family() const { return storage.ss_family; }
+    std::uint16_t Port() const;
+    void SetPort(std::uint16_t port);
     // The address as numbers ("127.0.0.1", "::1").
-    std::string host() const;
+    std::string Host() const;
     bool SameHost(const SocketAddress& other) const;
 
     static SocketAddress LocalOf(int fd);

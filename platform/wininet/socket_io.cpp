@@ -42,12 +42,12 @@ const char* IoStatusName(IoStatus status) {
 
 IoStatus IoWaiter::WaitUntil(int fd, short events, Clock::time_point deadline) const {
     while (true) {
-        if (cancel_.raised())
+        if (cancel_.Raised())
             return IoStatus::Cancelled;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             return IoStatus::TimedOut;
-        pollfd fds[2] = {{fd, events, 0}, {cancel_.fd(), POLLIN, 0}};
+        pollfd fds[2] = {{fd, events, 0}, {cancel_.Fd(), POLLIN, 0}};
         const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
         if (ready < 0 && errno != EINTR)
             return IoStatus::Failed;
@@ -59,10 +59,10 @@ IoStatus IoWaiter::WaitUntil(int fd, short events, Clock::time_point deadline) c
 }
 
 IoStatus Connect(const SocketAddress& to, const IoWaiter& waiter, OwnedFd& out) {
-    OwnedFd socket(::socket(to.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    OwnedFd socket(::socket(to.Family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!socket)
         return IoStatus::Failed;
-    if (::connect(socket.Get(), to.get(), to.length) != 0) {
+    if (::connect(socket.Get(), to.Get(), to.length) != 0) {
         if (errno != EINPROGRESS)
             return IoStatus::Failed;
         if (const IoStatus status = waiter.WaitUntil(socket.Get(), POLLOUT, waiter.Deadline());
@@ -95,7 +95,7 @@ IoStatus SendAll(const OwnedFd& socket, std::string_view bytes, const IoWaiter& 
         if (const IoStatus status = waiter.Wait(socket.Get(), POLLOUT); status != IoStatus::Ok)
             return status;
     }
-    return waiter.cancelled() ? IoStatus::Cancelled : IoStatus::Ok;
+    return waiter.Cancelled() ? IoStatus::Cancelled : IoStatus::Ok;
 }
 
 IoStatus SendFile(const OwnedFd& socket, int fileFd, std::uint64_t size, const IoWaiter& waiter) {
@@ -124,11 +124,11 @@ IoStatus SendFile(const OwnedFd& socket, int fileFd, std::uint64_t size, const I
 }
 
 IoStatus Listen(SocketAddress local, OwnedFd& out) {
-    OwnedFd socket(::socket(local.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    OwnedFd socket(::socket(local.Family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!socket)
         return IoStatus::Failed;
-    local.setPort(0);
-    if (::bind(socket.Get(), local.get(), local.length) != 0 || ::listen(socket.Get(), 1) != 0)
+    local.SetPort(0);
+    if (::bind(socket.Get(), local.Get(), local.length) != 0 || ::listen(socket.Get(), 1) != 0)
         return IoStatus::Failed;
     out = std::move(socket);
     return IoStatus::Ok;
@@ -140,7 +140,7 @@ IoStatus Accept(const OwnedFd& listener, const SocketAddress& expectedPeer, cons
     while (true) {
         SocketAddress peer;
         peer.length = sizeof peer.storage;
-        OwnedFd accepted(::accept4(listener.Get(), peer.get(), &peer.length, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        OwnedFd accepted(::accept4(listener.Get(), peer.Get(), &peer.length, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (accepted) {
             if (!peer.SameHost(expectedPeer))
                 continue;

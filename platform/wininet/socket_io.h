@@ -31,7 +31,7 @@ public:
     // A wait within a whole step (one reply line, one connection set-up).
     IoStatus WaitUntil(int fd, short events, Clock::time_point deadline) const;
     Clock::time_point Deadline() const { return Clock::now() + timeout_; }
-    bool cancelled() const { return cancel_.raised(); }
+    bool Cancelled() const { return cancel_.Raised(); }
 
 private:
     const posix::WakeSignal& cancel_;

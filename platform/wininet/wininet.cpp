@@ -55,7 +55,7 @@ HINTERNET InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT 
         return nullptr;
     const HINTERNET handle = vx::wininet::AddHandle(connection);
     // The internet handle may have been closed while the login ran.
-    if (connection->closed()) {
+    if (connection->Closed()) {
         vx::wininet::TakeHandle(handle);
         return nullptr;
     }

@@ -17,7 +17,7 @@ namespace {
 class JpegFolderSource : public FrameSource {
 public:
     explicit JpegFolderSource(std::vector<QByteArray> frames) : frames_(std::move(frames)) {}
-    QByteArray frame(uint32_t number) override { return frames_[number % frames_.size()]; }
+    QByteArray Frame(uint32_t number) override { return frames_[number % frames_.size()]; }
 
 private:
     std::vector<QByteArray> frames_;
@@ -27,7 +27,7 @@ private:
 class PatternSource : public FrameSource {
 public:
     explicit PatternSource(const QSize& size) : size_(size) {}
-    QByteArray frame(uint32_t number) override {
+    QByteArray Frame(uint32_t number) override {
         QByteArray& kept = cache_[number % cache_.size()];
         if (kept.isEmpty())
             kept = Draw(number % cache_.size());

@@ -13,7 +13,7 @@ class FrameSource {
 public:
     virtual ~FrameSource() = default;
     // The JPEG of frame `number` (frames repeat in a cycle).
-    virtual QByteArray frame(uint32_t number) = 0;
+    virtual QByteArray Frame(uint32_t number) = 0;
 };
 
 // The JPEG files of a folder, in name order, over and over. Null and `error` set when the folder

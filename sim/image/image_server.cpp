@@ -17,16 +17,16 @@ constexpr qint64 kBacklogLimit = 4 * 1024 * 1024;
 
 ImageServer::ImageServer(const DeviceOptions& options, std::unique_ptr<FrameSource> source)
     : options_(options), source_(std::move(source)), schedule_(options.faults) {
-    QObject::connect(&listener_, &QTcpServer::newConnection, [this] { accept(); });
-    QObject::connect(&ticker_, &QTimer::timeout, [this] { sendFrame(); });
+    QObject::connect(&listener_, &QTcpServer::newConnection, [this] { Accept(); });
+    QObject::connect(&ticker_, &QTimer::timeout, [this] { SendFrame(); });
 }
 
-bool ImageServer::start(QString* error) {
+bool ImageServer::Start(QString* error) {
     if (!listener_.listen(options_.listenAddress, static_cast<quint16>(*options_.imagePort))) {
         *error = "image port: " + listener_.errorString();
         return false;
     }
-    if (sendsUdp()) {
+    if (SendsUdp()) {
         if (!multicast_.bind(options_.listenAddress, 0)) {
             *error = "multicast socket: " + multicast_.errorString();
             return false;
@@ -45,54 +45,54 @@ bool ImageServer::start(QString* error) {
     return true;
 }
 
-void ImageServer::accept() {
+void ImageServer::Accept() {
     while (QTcpSocket* socket = listener_.nextPendingConnection()) {
         socket->setParent(nullptr);
         clients_.push_back({std::unique_ptr<QTcpSocket>(socket), 0});
     }
 }
 
-bool ImageServer::keepsUp(const Client& client) {
+bool ImageServer::KeepsUp(const Client& client) {
     return client.socket->state() == QAbstractSocket::ConnectedState &&
            client.socket->bytesToWrite() < kBacklogLimit;
 }
 
-void ImageServer::sendFrame() {
+void ImageServer::SendFrame() {
     std::erase_if(clients_, [](const Client& client) {
         return client.socket->state() == QAbstractSocket::UnconnectedState;
     });
     if (clients_.empty())
         return;
     // Unpaced: the next frame once some client has room for it.
-    if (options_.fps == 0 && std::none_of(clients_.begin(), clients_.end(), keepsUp))
+    if (options_.fps == 0 && std::none_of(clients_.begin(), clients_.end(), KeepsUp))
         return;
-    const QByteArray jpeg = source_->frame(frameNumber_);
+    const QByteArray jpeg = source_->Frame(frameNumber_);
     if (jpeg.size() > static_cast<qsizetype>(kLargestFrame)) {
         if (!std::exchange(warnedOversize_, true))
             std::fprintf(stderr, "vxdevice: pattern frames are above 5 MiB and are not sent\n");
         ++frameNumber_;
         return;
     }
-    const std::vector<QByteArray> packets = schedule_.packetsFor(frameNumber_++, jpeg);
+    const std::vector<QByteArray> packets = schedule_.PacketsFor(frameNumber_++, jpeg);
     if (packets.empty())
         return;
-    if (sendsTcp()) {
+    if (SendsTcp()) {
         QByteArray stream;
         for (const QByteArray& packet : packets)
             stream += packet;
         for (Client& client : clients_) {
-            if (!keepsUp(client))
+            if (!KeepsUp(client))
                 continue;
             client.socket->write(stream);
             ++client.framesSent;
-            const int closeAfter = options_.faults.count(Fault::CloseAfter);
+            const int closeAfter = options_.faults.Count(Fault::CloseAfter);
             if (closeAfter > 0 && client.framesSent >= closeAfter)
                 client.socket->disconnectFromHost();
         }
     }
-    if (sendsUdp()) {
+    if (SendsUdp()) {
         std::vector<QByteArray> datagrams = packets;
-        for (QByteArray& extra : schedule_.extraDatagrams())
+        for (QByteArray& extra : schedule_.ExtraDatagrams())
             datagrams.push_back(std::move(extra));
         for (const QByteArray& datagram : datagrams)
             multicast_.writeDatagram(datagram, options_.group, static_cast<quint16>(options_.recvPort));

@@ -22,8 +22,8 @@ public:
     ImageServer(const ImageServer&) = delete;
     ImageServer& operator=(const ImageServer&) = delete;
 
-    bool start(QString* error);
-    int port() const { return listener_.serverPort(); }
+    bool Start(QString* error);
+    int Port() const { return listener_.serverPort(); }
 
 private:
     struct Client {
@@ -31,11 +31,11 @@ private:
         int framesSent = 0;
     };
 
-    void accept();
-    void sendFrame();
-    bool sendsTcp() const { return options_.transport != ImageTransport::Udp; }
-    bool sendsUdp() const { return options_.transport != ImageTransport::Tcp; }
-    static bool keepsUp(const Client& client);
+    void Accept();
+    void SendFrame();
+    bool SendsTcp() const { return options_.transport != ImageTransport::Udp; }
+    bool SendsUdp() const { return options_.transport != ImageTransport::Tcp; }
+    static bool KeepsUp(const Client& client);
 
     const DeviceOptions& options_;
     std::unique_ptr<FrameSource> source_;

@@ -6,9 +6,9 @@
 
 namespace vxsim {
 
-std::vector<QByteArray> PacketSchedule::packetsFor(uint32_t number, const QByteArray& jpeg) {
-    std::vector<QByteArray> packets = faultedFrame(number, jpeg);
-    if (!faults_.has(Fault::InterleaveFrames))
+std::vector<QByteArray> PacketSchedule::PacketsFor(uint32_t number, const QByteArray& jpeg) {
+    std::vector<QByteArray> packets = FaultedFrame(number, jpeg);
+    if (!faults_.Has(Fault::InterleaveFrames))
         return packets;
     if (held_.empty()) {
         held_ = std::move(packets);
@@ -25,14 +25,14 @@ std::vector<QByteArray> PacketSchedule::packetsFor(uint32_t number, const QByteA
     return mixed;
 }
 
-std::vector<QByteArray> PacketSchedule::faultedFrame(uint32_t number, const QByteArray& jpeg) {
+std::vector<QByteArray> PacketSchedule::FaultedFrame(uint32_t number, const QByteArray& jpeg) {
     const auto frameNo = static_cast<uint8_t>(number);
     std::vector<QByteArray> packets = FragmentFrame(jpeg, frameNo);
-    if (faults_.has(Fault::DropFragments) && number % 5 == 0)
+    if (faults_.Has(Fault::DropFragments) && number % 5 == 0)
         packets.pop_back();
-    if (faults_.has(Fault::ShuffleFragments))
+    if (faults_.Has(Fault::ShuffleFragments))
         std::shuffle(packets.begin(), packets.end(), random_);
-    if (faults_.has(Fault::DuplicateFragments)) {
+    if (faults_.Has(Fault::DuplicateFragments)) {
         std::vector<QByteArray> doubled;
         for (size_t i = 0; i < packets.size(); ++i) {
             doubled.push_back(packets[i]);
@@ -45,15 +45,15 @@ std::vector<QByteArray> PacketSchedule::faultedFrame(uint32_t number, const QByt
     const auto length = static_cast<uint16_t>(kPacketHeaderSize + noise.size());
     // Packets for this frame's slot that a receiver must drop; they go first so that a receiver
     // that took them would ruin the frame.
-    if (faults_.has(Fault::OversizeTotal))
+    if (faults_.Has(Fault::OversizeTotal))
         packets.insert(packets.begin(),
                        MakePacket({length, kJpegFragmentType, frameNo, kLargestFrame + 1, 0}, noise));
-    if (faults_.has(Fault::ForeignType))
+    if (faults_.Has(Fault::ForeignType))
         packets.insert(packets.begin(),
                        MakePacket({length, 2, frameNo, static_cast<uint32_t>(jpeg.size()), 0}, noise));
     // Lengths outside 12 to 1292 for the frame's last fragment, after the frame is whole: a
     // receiver may drop them or cut them to the payload, but must not read or write past it.
-    if (faults_.has(Fault::BadLength)) {
+    if (faults_.Has(Fault::BadLength)) {
         const uint32_t last = static_cast<uint32_t>(jpeg.size() - 1) / kFragmentPayload;
         for (const uint16_t bad : {uint16_t{4}, uint16_t{1400}})
             packets.push_back(MakePacket(
@@ -62,8 +62,8 @@ std::vector<QByteArray> PacketSchedule::faultedFrame(uint32_t number, const QByt
     return packets;
 }
 
-std::vector<QByteArray> PacketSchedule::extraDatagrams() const {
-    if (!faults_.has(Fault::ShortDatagrams))
+std::vector<QByteArray> PacketSchedule::ExtraDatagrams() const {
+    if (!faults_.Has(Fault::ShortDatagrams))
         return {};
     return {QByteArray(1000, '\x01'), QByteArray()};
 }

@@ -17,12 +17,12 @@ public:
 
     // Packets to send now for frame `number`. With interleaved frames, every other call holds
     // its frame back and the next call sends both, mixed.
-    std::vector<QByteArray> packetsFor(uint32_t number, const QByteArray& jpeg);
+    std::vector<QByteArray> PacketsFor(uint32_t number, const QByteArray& jpeg);
     // Datagrams that only the multicast side sends after a frame (short ones, to be ignored).
-    std::vector<QByteArray> extraDatagrams() const;
+    std::vector<QByteArray> ExtraDatagrams() const;
 
 private:
-    std::vector<QByteArray> faultedFrame(uint32_t number, const QByteArray& jpeg);
+    std::vector<QByteArray> FaultedFrame(uint32_t number, const QByteArray& jpeg);
 
     const FaultTable& faults_;
     QRandomGenerator random_{20261212};

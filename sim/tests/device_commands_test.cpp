@@ -13,14 +13,14 @@ struct Exchange {
 
 class DeviceCommandsTest : public ::testing::Test {
 protected:
-    FaultTable faults;
-    SimulatedDevice device{DefaultIdentity(), faults, QString()};
+    FaultTable faults_;
+    SimulatedDevice device_{DefaultIdentity(), faults_, QString()};
 
     // Sends the words on one connection and returns the last mode.
     CommandMode Run(DeviceCommands& commands, std::initializer_list<Exchange> exchanges) {
         for (const Exchange& exchange : exchanges)
-            EXPECT_EQ(commands.answer(exchange.word).reply.code, exchange.code) << exchange.word;
-        return commands.mode();
+            EXPECT_EQ(commands.Answer(exchange.word).reply.code, exchange.code) << exchange.word;
+        return commands.Mode();
     }
 };
 
@@ -41,38 +41,38 @@ TEST_F(DeviceCommandsTest, CommandModeOpensOnlyAfterTheThreeWordsInOrder) {
         {"started over", {"g_lqlxj", "c_tarvo", "g_lqlxj", "f_QIGSX"}, CommandMode::Closed},
     };
     for (const Case& c : cases) {
-        DeviceCommands commands(device, faults);
+        DeviceCommands commands(device_, faults_);
         for (const char* word : c.words)
-            commands.answer(word);
-        EXPECT_EQ(commands.mode(), c.mode) << c.what;
+            commands.Answer(word);
+        EXPECT_EQ(commands.Mode(), c.mode) << c.what;
     }
 }
 
 TEST_F(DeviceCommandsTest, AnswersTheCatalogueCodes) {
-    DeviceCommands commands(device, faults);
+    DeviceCommands commands(device_, faults_);
     EXPECT_EQ(Run(commands, {{"r_inf", 503}, {"k_FP", 503}, {"u_soft", 503}}), CommandMode::Closed);
     Run(commands, {{"g_lqlxj", 200}, {"c_tarvo", 500}, {"f_QIGSX", 200}});
     Run(commands,
         {{"r_inf", 123}, {"w_V410UP", 200}, {"w_lang 0", 200}, {"w_stupall", 200}, {"k_nothing", 500}});
     for (const char* word : {"k_FP", "k_FP2", "k_WEB0", "k_WEB1", "k_Cr", "k_Ic", "k_Sd", "k_Gm", "k_Mcs",
                              "k_Lg", "k_sp1", "k_sp2", "k_fnx"})
-        EXPECT_EQ(commands.answer(word).reply.code, 200) << word;
+        EXPECT_EQ(commands.Answer(word).reply.code, 200) << word;
     // Nothing was stored, so there is nothing to apply.
-    EXPECT_EQ(commands.answer("u_soft").reply.code, 550);
+    EXPECT_EQ(commands.Answer("u_soft").reply.code, 550);
 }
 
 TEST_F(DeviceCommandsTest, EachConnectionOpensItsOwnMode) {
-    DeviceCommands first(device, faults);
-    DeviceCommands second(device, faults);
+    DeviceCommands first(device_, faults_);
+    DeviceCommands second(device_, faults_);
     Run(first, {{"g_lqlxj", 200}, {"c_tarvo", 500}, {"f_QIGSX", 200}});
-    EXPECT_EQ(second.answer("r_inf").reply.code, 503);
-    EXPECT_EQ(first.answer("r_inf").reply.code, 123);
+    EXPECT_EQ(second.Answer("r_inf").reply.code, 503);
+    EXPECT_EQ(first.Answer("r_inf").reply.code, 123);
 }
 
 TEST_F(DeviceCommandsTest, IdentityAnswerLayout) {
-    DeviceCommands commands(device, faults);
+    DeviceCommands commands(device_, faults_);
     Run(commands, {{"g_lqlxj", 200}, {"c_tarvo", 500}, {"f_QIGSX", 200}});
-    const QByteArray wire = commands.answer("r_inf").reply.wire();
+    const QByteArray wire = commands.Answer("r_inf").reply.Wire();
     ASSERT_TRUE(wire.startsWith("123"));
     const int vx = wire.indexOf("VX");
     ASSERT_GE(vx, 0);
@@ -92,12 +92,12 @@ TEST(FaultTable, RefusesUnknownNamesAndBadArguments) {
     const auto table =
         FaultTable::Parse({"fail-stor=3", "silent=r_inf", "silent=u_soft", "stay-away"}, &error);
     ASSERT_TRUE(table);
-    EXPECT_EQ(table->count(Fault::FailStor), 3);
-    EXPECT_TRUE(table->hasWord(Fault::Silent, "r_inf"));
-    EXPECT_TRUE(table->hasWord(Fault::Silent, "u_soft"));
-    EXPECT_FALSE(table->hasWord(Fault::Silent, "k_FP"));
-    EXPECT_TRUE(table->has(Fault::StayAway));
-    EXPECT_EQ(table->count(Fault::CloseBeforeStor), 0);
+    EXPECT_EQ(table->Count(Fault::FailStor), 3);
+    EXPECT_TRUE(table->HasWord(Fault::Silent, "r_inf"));
+    EXPECT_TRUE(table->HasWord(Fault::Silent, "u_soft"));
+    EXPECT_FALSE(table->HasWord(Fault::Silent, "k_FP"));
+    EXPECT_TRUE(table->Has(Fault::StayAway));
+    EXPECT_EQ(table->Count(Fault::CloseBeforeStor), 0);
 }
 
 } // namespace

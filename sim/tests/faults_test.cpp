@@ -42,7 +42,7 @@ TEST(Faults, ChangeTheReplyToOneCommand) {
         SCOPED_TRACE(c.fault);
         const auto device = StartWithFault(c.fault);
         RawFtpClient client;
-        LogIn(client, device->ftpPort());
+        LogIn(client, device->FtpPort());
         for (const std::string& line : c.before)
             client.Command(line);
         const std::string reply = client.Command(c.line);
@@ -58,11 +58,11 @@ TEST(Faults, SilentWordGetsNoReplyAndTheTranscriptSaysSo) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     const auto device = StartWithFault("silent=r_inf");
     RawFtpClient client;
-    LogIn(client, device->ftpPort());
+    LogIn(client, device->FtpPort());
     client.LogInAndUnlock();
     EXPECT_EQ(client.Command("EXCM r_inf", 500), "");
     EXPECT_EQ(ReplyCode(client.Command("NOOP")), 200);
-    const QJsonArray commands = device->state().value("commands").toArray();
+    const QJsonArray commands = device->State().value("commands").toArray();
     const QJsonObject silent = commands[commands.size() - 2].toObject();
     EXPECT_EQ(Text(silent.value("line")), "EXCM r_inf");
     EXPECT_EQ(silent.value("reply").toInt(), 0);
@@ -84,7 +84,7 @@ TEST(Faults, IdentityFaults) {
         SCOPED_TRACE(c.fault);
         const auto device = StartWithFault(c.fault);
         RawFtpClient client;
-        ASSERT_EQ(ReplyCode(client.Connect(device->ftpPort())), 220);
+        ASSERT_EQ(ReplyCode(client.Connect(device->FtpPort())), 220);
         client.LogInAndUnlock();
         const std::string reply = client.Command("EXCM r_inf");
         EXPECT_EQ(ReplyCode(reply), 123);
@@ -112,7 +112,7 @@ TEST(Faults, StorFaultsLoseTheFileAndSaySo) {
         SCOPED_TRACE(c.fault);
         const auto device = StartWithFault(c.fault);
         RawFtpClient client;
-        LogIn(client, device->ftpPort());
+        LogIn(client, device->FtpPort());
         client.Command("CWD UpdateBx");
         EXPECT_EQ(ReplyCode(client.Store("first.bin", "1", true)), 226);
         EXPECT_EQ(ReplyCode(client.Store("second.bin", big, true)), c.finalCode);
@@ -121,7 +121,7 @@ TEST(Faults, StorFaultsLoseTheFileAndSaySo) {
         } else {
             EXPECT_TRUE(client.ClosedByPeer(2000));
         }
-        const QJsonArray stored = device->state().value("stored").toArray();
+        const QJsonArray stored = device->State().value("stored").toArray();
         std::vector<std::string> names;
         for (const QJsonValue& file : stored)
             names.push_back(Text(file.toObject().value("name")));
@@ -129,7 +129,7 @@ TEST(Faults, StorFaultsLoseTheFileAndSaySo) {
                                                       ? std::vector<std::string>{"first.bin", "third.bin"}
                                                       : std::vector<std::string>{"first.bin"};
         EXPECT_EQ(names, expected);
-        const QJsonArray commands = device->state().value("commands").toArray();
+        const QJsonArray commands = device->State().value("commands").toArray();
         bool recorded = false;
         for (const QJsonValue& command : commands) {
             if (Text(command.toObject().value("line")) == "STOR second.bin") {
@@ -150,14 +150,14 @@ TEST(Faults, CurlReportsAFailedStor) {
     const auto device = StartWithFault("fail-stor=1");
     vxtest::ScratchDir scratch;
     vxtest::WriteFile(scratch / "file.bin", "bytes");
-    const std::string url = "ftp://127.0.0.1:" + std::to_string(device->ftpPort()) + "/UpdateBx/file.bin";
+    const std::string url = "ftp://127.0.0.1:" + std::to_string(device->FtpPort()) + "/UpdateBx/file.bin";
     EXPECT_NE(vxtest::RunAndWait(
                   {"curl", "-sS", "--ftp-port", "127.0.0.1", "-T", (scratch / "file.bin").string(), url}),
               0);
     EXPECT_EQ(vxtest::RunAndWait(
                   {"curl", "-sS", "--ftp-port", "127.0.0.1", "-T", (scratch / "file.bin").string(), url}),
               0);
-    EXPECT_EQ(device->state().value("stored").toArray().size(), 1);
+    EXPECT_EQ(device->State().value("stored").toArray().size(), 1);
 }
 
 TEST(Faults, RefusedConnectionsGet421) {
@@ -165,19 +165,19 @@ TEST(Faults, RefusedConnectionsGet421) {
     const auto device = StartWithFault("refuse-connections=2");
     for (int i = 0; i < 2; ++i) {
         RawFtpClient client;
-        EXPECT_EQ(ReplyCode(client.Connect(device->ftpPort())), 421);
+        EXPECT_EQ(ReplyCode(client.Connect(device->FtpPort())), 421);
         EXPECT_TRUE(client.ClosedByPeer(2000));
     }
     RawFtpClient client;
-    EXPECT_EQ(ReplyCode(client.Connect(device->ftpPort())), 220);
-    const QJsonObject connections = device->state().value("connections").toObject();
+    EXPECT_EQ(ReplyCode(client.Connect(device->FtpPort())), 220);
+    const QJsonObject connections = device->State().value("connections").toObject();
     EXPECT_EQ(connections.value("refused").toInt(), 2);
     EXPECT_EQ(connections.value("accepted").toInt(), 1);
 }
 
 void ApplyFirmware(vxtest::VxDevice& device, const std::string& version) {
     RawFtpClient client;
-    ASSERT_EQ(ReplyCode(client.Connect(device.ftpPort())), 220);
+    ASSERT_EQ(ReplyCode(client.Connect(device.FtpPort())), 220);
     client.LogInAndUnlock();
     client.Command("CWD UpdateBx");
     client.Store("NEW.cpu", Firmware(version));
@@ -193,15 +193,15 @@ TEST(Faults, RestartFaults) {
         ASSERT_TRUE(device->WaitForState([](const QJsonObject& state) {
             return state.value("restarts").toInt() == 1 && !state.value("restarting").toBool();
         }));
-        EXPECT_EQ(Text(device->state().value("version")), "310.12.3.A00001");
+        EXPECT_EQ(Text(device->State().value("version")), "310.12.3.A00001");
     }
     {
         const auto device = StartWithFault("stay-away", 0.05);
         ApplyFirmware(*device, "410.");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         RawFtpClient client;
-        EXPECT_EQ(client.Connect(device->ftpPort()), "");
-        EXPECT_TRUE(device->state().value("restarting").toBool());
+        EXPECT_EQ(client.Connect(device->FtpPort()), "");
+        EXPECT_TRUE(device->State().value("restarting").toBool());
     }
 }
 

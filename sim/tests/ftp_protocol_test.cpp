@@ -15,7 +15,7 @@ TEST(FtpProtocol, AnswersEachCommandAndRecordsTheTranscript) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     vxtest::VxDevice device;
     RawFtpClient client;
-    const std::string greeting = client.Connect(device.ftpPort());
+    const std::string greeting = client.Connect(device.FtpPort());
     EXPECT_EQ(greeting.substr(0, 4), "220-");
     EXPECT_NE(greeting.find("\r\n220 "), std::string::npos);
 
@@ -63,8 +63,8 @@ TEST(FtpProtocol, AnswersEachCommandAndRecordsTheTranscript) {
     sent.push_back("QUIT");
 
     // The overlong line is answered but not recorded as a command.
-    EXPECT_EQ(device.commandLines(), sent);
-    const QJsonArray commands = device.state().value("commands").toArray();
+    EXPECT_EQ(device.CommandLines(), sent);
+    const QJsonArray commands = device.State().value("commands").toArray();
     for (size_t i = 0; i < steps.size(); ++i)
         EXPECT_EQ(commands.at(static_cast<qsizetype>(i)).toObject().value("reply").toInt(), steps[i].code);
     EXPECT_TRUE(device.WaitForState([](const QJsonObject& state) {
@@ -76,7 +76,7 @@ TEST(FtpProtocol, PwdFollowsTheDirectory) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     vxtest::VxDevice device;
     RawFtpClient client;
-    client.Connect(device.ftpPort());
+    client.Connect(device.FtpPort());
     client.Command("USER anonymous");
     client.Command("PASS x");
     EXPECT_EQ(client.Command("PWD"), "257 \"/\" is the current directory.\r\n");
@@ -90,7 +90,7 @@ TEST(FtpProtocol, CurlUploadsInActiveAndPassiveMode) {
     vxtest::ScratchDir scratch;
     const std::string bytes(70000, 'q');
     vxtest::WriteFile(scratch / "upload.bin", bytes);
-    const std::string url = "ftp://127.0.0.1:" + std::to_string(device.ftpPort()) + "/UpdateBx/";
+    const std::string url = "ftp://127.0.0.1:" + std::to_string(device.FtpPort()) + "/UpdateBx/";
     const std::string file = (scratch / "upload.bin").string();
     EXPECT_EQ(vxtest::RunAndWait({"curl", "-sS", "--ftp-port", "127.0.0.1", "-T", file, url + "active.bin"}),
               0);
@@ -98,7 +98,7 @@ TEST(FtpProtocol, CurlUploadsInActiveAndPassiveMode) {
     EXPECT_EQ(
         vxtest::RunAndWait({"curl", "-sS", "--ftp-pasv", "--disable-epsv", "-T", file, url + "pasv.bin"}), 0);
 
-    const QJsonArray stored = device.state().value("stored").toArray();
+    const QJsonArray stored = device.State().value("stored").toArray();
     ASSERT_EQ(stored.size(), 3);
     const char* names[] = {"active.bin", "passive.bin", "pasv.bin"};
     for (int i = 0; i < 3; ++i) {
@@ -111,16 +111,16 @@ TEST(FtpProtocol, CurlUploadsInActiveAndPassiveMode) {
 TEST(FtpProtocol, CurlSendsDeviceWords) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     vxtest::VxDevice device;
-    const std::string url = "ftp://127.0.0.1:" + std::to_string(device.ftpPort()) + "/";
+    const std::string url = "ftp://127.0.0.1:" + std::to_string(device.FtpPort()) + "/";
     // "*" lets curl go on after the 500 that the second word must get.
     EXPECT_EQ(
         vxtest::RunAndWait({"curl", "-sS", "-o", "/dev/null", "-Q", "EXCM g_lqlxj", "-Q", "*EXCM c_tarvo",
                             "-Q", "EXCM f_QIGSX", "-Q", "EXCM k_Gm", "--list-only", "-I", url}),
         0);
-    EXPECT_EQ(Text(device.state().value("selectedCategory")), "GAMMA");
+    EXPECT_EQ(Text(device.State().value("selectedCategory")), "GAMMA");
     // Without the three words, the select word is refused and curl fails.
     EXPECT_NE(vxtest::RunAndWait({"curl", "-sS", "-o", "/dev/null", "-Q", "EXCM k_Sd", "-I", url}), 0);
-    EXPECT_EQ(Text(device.state().value("selectedCategory")), "GAMMA");
+    EXPECT_EQ(Text(device.State().value("selectedCategory")), "GAMMA");
 }
 
 TEST(FtpProtocol, ServesSeveralConnectionsAndForgetsDroppedOnes) {
@@ -129,7 +129,7 @@ TEST(FtpProtocol, ServesSeveralConnectionsAndForgetsDroppedOnes) {
     std::vector<std::unique_ptr<RawFtpClient>> clients;
     for (int i = 0; i < 4; ++i) {
         clients.push_back(std::make_unique<RawFtpClient>());
-        ASSERT_EQ(ReplyCode(clients.back()->Connect(device.ftpPort())), 220);
+        ASSERT_EQ(ReplyCode(clients.back()->Connect(device.FtpPort())), 220);
     }
     clients[0]->LogInAndUnlock();
     // Half a line, then gone; and a client dropped in the middle of a transfer set-up.
@@ -147,7 +147,7 @@ TEST(FtpProtocol, ServesSeveralConnectionsAndForgetsDroppedOnes) {
     clients[3]->Command("USER anonymous");
     clients[3]->Command("PASS x");
     EXPECT_EQ(ReplyCode(clients[3]->Command("EXCM r_inf")), 503);
-    EXPECT_EQ(device.state().value("connections").toObject().value("accepted").toInt(), 4);
+    EXPECT_EQ(device.State().value("connections").toObject().value("accepted").toInt(), 4);
 }
 
 TEST(FtpProtocol, StateFileIsWholeAtEveryMoment) {
@@ -157,7 +157,7 @@ TEST(FtpProtocol, StateFileIsWholeAtEveryMoment) {
     int reads = 0;
     int broken = 0;
     std::thread reader([&] {
-        const QString path = QString::fromStdString(device.stateFilePath().string());
+        const QString path = QString::fromStdString(device.StateFilePath().string());
         while (!done) {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
@@ -169,14 +169,14 @@ TEST(FtpProtocol, StateFileIsWholeAtEveryMoment) {
         }
     });
     RawFtpClient client;
-    client.Connect(device.ftpPort());
+    client.Connect(device.FtpPort());
     for (int i = 0; i < 300; ++i)
         client.Command("NOOP");
     done = true;
     reader.join();
     EXPECT_GT(reads, 0);
     EXPECT_EQ(broken, 0);
-    EXPECT_EQ(device.commandLines().size(), 300u);
+    EXPECT_EQ(device.CommandLines().size(), 300u);
 }
 
 } // namespace

@@ -171,7 +171,7 @@ vxtest::VxDeviceOptions ImageOptions(std::vector<std::string> extra, std::vector
 TEST(ImageServer, TcpPacketsCarryWholeJpegFramesInOrder) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     vxtest::VxDevice device(ImageOptions({"--pattern", "320x240", "--fps", "100", "--transport", "tcp"}));
-    Socket tcp(ConnectTcp(device.imagePort()));
+    Socket tcp(ConnectTcp(device.ImagePort()));
     Reassembly reassembly;
     for (const Packet& packet : ReadTcp(tcp.Get(), 200)) {
         ExpectSoundLayout(packet);
@@ -194,7 +194,7 @@ TEST(ImageServer, MulticastsTheSameFramesWhileATcpClientIsConnected) {
     Socket group(JoinGroup());
     EXPECT_TRUE(ReadDatagrams(group.Get(), 1, 300).empty()) << "nothing is sent while nobody is connected";
 
-    Socket tcp(ConnectTcp(device.imagePort()));
+    Socket tcp(ConnectTcp(device.ImagePort()));
     Reassembly overUdp;
     for (const Packet& datagram : ReadDatagrams(group.Get(), 60)) {
         ExpectSoundLayout(datagram);
@@ -228,8 +228,8 @@ TEST(ImageServer, SendsTheFilesOfAJpegFolderInNameOrder) {
         files.push_back(vxtest::ReadFile(path));
     }
     vxtest::VxDevice device(
-        ImageOptions({"--jpeg-dir", scratch.path().string(), "--fps", "100", "--transport", "tcp"}));
-    Socket tcp(ConnectTcp(device.imagePort()));
+        ImageOptions({"--jpeg-dir", scratch.Path().string(), "--fps", "100", "--transport", "tcp"}));
+    Socket tcp(ConnectTcp(device.ImagePort()));
     Reassembly reassembly;
     for (const Packet& packet : ReadTcp(tcp.Get(), 60))
         reassembly.Add(packet);
@@ -305,7 +305,7 @@ TEST(ImageServer, StreamFaultsShowInTheStream) {
         SCOPED_TRACE(c.fault);
         vxtest::VxDevice device(
             ImageOptions({"--pattern", "320x240", "--fps", "100", "--transport", "tcp"}, {c.fault}));
-        Socket tcp(ConnectTcp(device.imagePort()));
+        Socket tcp(ConnectTcp(device.ImagePort()));
         const std::vector<Packet> packets = ReadTcp(tcp.Get(), 150);
         Reassembly reassembly;
         for (const Packet& packet : packets)
@@ -319,7 +319,7 @@ TEST(ImageServer, ShortDatagramsGoOnlyToTheGroup) {
     vxtest::VxDevice device(
         ImageOptions({"--pattern", "64x48", "--fps", "100", "--transport", "both"}, {"short-datagrams"}));
     Socket group(JoinGroup());
-    Socket tcp(ConnectTcp(device.imagePort()));
+    Socket tcp(ConnectTcp(device.ImagePort()));
     std::multiset<size_t> sizes;
     for (const Packet& datagram : ReadDatagrams(group.Get(), 30))
         sizes.insert(datagram.bytes.size());
@@ -335,7 +335,7 @@ TEST(ImageServer, ClosesEachConnectionAfterItsFrames) {
     vxtest::VxDevice device(
         ImageOptions({"--pattern", "320x240", "--fps", "100", "--transport", "tcp"}, {"close-after=3"}));
     for (int connection = 0; connection < 2; ++connection) {
-        Socket tcp(ConnectTcp(device.imagePort()));
+        Socket tcp(ConnectTcp(device.ImagePort()));
         bool ended = false;
         Reassembly reassembly;
         for (const Packet& packet : ReadTcp(tcp.Get(), 10000, &ended))

@@ -61,7 +61,7 @@ public:
         return rows;
     }
 
-    const std::vector<std::string>& rows() const { return rows_; }
+    const std::vector<std::string>& Rows() const { return rows_; }
 
 private:
     std::string& Row() {
@@ -122,14 +122,14 @@ TEST(BatchTerminal, TheCountdownRewritesOneLineUnderTheBoxes) {
     vxtest::ScratchDir folder;
     vxtest::WriteFile(folder / "VXFarsend.prm", "L\r\n");
     vxtest::WriteFile(folder / "VXFarsend.ini", "");
-    ASSERT_TRUE(vxtest::VxDevice::MakeUpdateFiles(folder.path()));
+    ASSERT_TRUE(vxtest::VxDevice::MakeUpdateFiles(folder.Path()));
     vxtest::VxDeviceOptions options;
     options.restartSeconds = 0.02;
     vxtest::VxDevice device(options);
 
     const TerminalRun run =
-        RunOnTerminal(folder.path(), {vxtest::BuiltProgram("VXFarsend"), "--batch", "127.0.0.1", "--ftp-port",
-                                      std::to_string(device.ftpPort()), "--time-scale", "0.001"});
+        RunOnTerminal(folder.Path(), {vxtest::BuiltProgram("VXFarsend"), "--batch", "127.0.0.1", "--ftp-port",
+                                      std::to_string(device.FtpPort()), "--time-scale", "0.001"});
     ASSERT_EQ(run.exitCode, 0) << run.bytes;
 
     Screen screen;
@@ -140,7 +140,7 @@ TEST(BatchTerminal, TheCountdownRewritesOneLineUnderTheBoxes) {
 
     // The box stays above; at the end the last status and the full bar are left standing, and the
     // shell's prompt comes on the line after them.
-    const std::vector<std::string>& rows = screen.rows();
+    const std::vector<std::string>& rows = screen.Rows();
     ASSERT_GE(rows.size(), 3u);
     EXPECT_EQ(rows.front().rfind("BOX 48 WARNING: Please remove all cable", 0), 0u) << rows.front();
     EXPECT_FALSE(rows[rows.size() - 2].empty());

@@ -13,9 +13,9 @@ namespace {
 // Makes the package from the build tree into `folder`; its path, or "" when that failed.
 std::filesystem::path MakePackage(const vxtest::ScratchDir& folder) {
     const auto made = vxtest::RunCollecting(
-        {VX_CPACK, "--config", VX_BUILD_DIR "/CPackConfig.cmake", "-B", folder.path().string()});
+        {VX_CPACK, "--config", VX_BUILD_DIR "/CPackConfig.cmake", "-B", folder.Path().string()});
     EXPECT_EQ(made.exitCode, 0) << made.output << made.errors;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
         if (entry.path().extension() == ".deb")
             return entry.path();
     return {};

@@ -19,7 +19,7 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    pid_t pid() const { return pid_; }
+    pid_t Pid() const { return pid_; }
     // Waits for the program to end; its exit status, or -1 on a signal or time-out.
     int Wait(std::chrono::milliseconds timeout);
     void Stop();

@@ -28,7 +28,7 @@ public:
     HungListener(const HungListener&) = delete;
     HungListener& operator=(const HungListener&) = delete;
 
-    int port() const { return port_; }
+    int Port() const { return port_; }
 
 private:
     vx::posix::OwnedFd listener_;

@@ -35,7 +35,7 @@ public:
     ~WithoutMulticastRoute();
     WithoutMulticastRoute(const WithoutMulticastRoute&) = delete;
     WithoutMulticastRoute& operator=(const WithoutMulticastRoute&) = delete;
-    bool removed() const { return removed_; }
+    bool Removed() const { return removed_; }
 
 private:
     bool removed_ = false;

@@ -42,9 +42,9 @@ QJsonObject ReadState(const std::filesystem::path& file) {
 } // namespace
 
 VxDevice::VxDevice(const VxDeviceOptions& options) {
-    process_ = std::make_unique<ChildProcess>(CommandLine(options, stateFilePath()));
+    process_ = std::make_unique<ChildProcess>(CommandLine(options, StateFilePath()));
     for (int waited = 0; waited < 10000; waited += 10) {
-        const QJsonObject state = ReadState(stateFilePath());
+        const QJsonObject state = ReadState(StateFilePath());
         if (state.contains("ftpPort")) {
             ftpPort_ = state.value("ftpPort").toInt();
             imagePort_ = state.value("imagePort").toInt();
@@ -59,13 +59,13 @@ VxDevice::VxDevice(const VxDeviceOptions& options) {
 
 VxDevice::~VxDevice() = default;
 
-QJsonObject VxDevice::state() const {
-    return ReadState(stateFilePath());
+QJsonObject VxDevice::State() const {
+    return ReadState(StateFilePath());
 }
 
-std::vector<std::string> VxDevice::commandLines() const {
+std::vector<std::string> VxDevice::CommandLines() const {
     std::vector<std::string> lines;
-    for (const QJsonValue& command : state().value("commands").toArray())
+    for (const QJsonValue& command : State().value("commands").toArray())
         lines.push_back(command.toObject().value("line").toString().toStdString());
     return lines;
 }

@@ -62,24 +62,24 @@ public:
     VxDevice(const VxDevice&) = delete;
     VxDevice& operator=(const VxDevice&) = delete;
 
-    int ftpPort() const { return ftpPort_; }
-    int imagePort() const { return imagePort_; }
-    std::filesystem::path stateFilePath() const { return scratch_ / "vxdevice-state.json"; }
+    int FtpPort() const { return ftpPort_; }
+    int ImagePort() const { return imagePort_; }
+    std::filesystem::path StateFilePath() const { return scratch_ / "vxdevice-state.json"; }
     // The state file as it is now.
-    QJsonObject state() const;
+    QJsonObject State() const;
     // The command lines received so far, in order ("USER anonymous", "EXCM g_lqlxj", ...).
-    std::vector<std::string> commandLines() const;
+    std::vector<std::string> CommandLines() const;
     // Writes the sample update files (DIR/UPDATEFILES, all 13 categories; the firmware names
     // version "410.12.3.B41001" at offset 21). True on success.
     static bool MakeUpdateFiles(const std::filesystem::path& dir);
     // Waits until the state satisfies `ready` (polled every 10 ms); false after `timeoutMs`.
     template <typename Predicate> bool WaitForState(Predicate ready, int timeoutMs = 10000) const {
         for (int waited = 0; waited < timeoutMs; waited += 10) {
-            if (ready(state()))
+            if (ready(State()))
                 return true;
             SleepMs(10);
         }
-        return ready(state());
+        return ready(State());
     }
 
 private:

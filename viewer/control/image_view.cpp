@@ -109,33 +109,33 @@ HRESULT ImageView::Invoke(DISPID member, REFIID, LCID, std::uint16_t flags, DISP
 }
 
 HRESULT ImageView::get_ServerAddress(BSTR* pVal) {
-    return CopyString(view_.properties().serverAddress, pVal);
+    return CopyString(view_.Properties().serverAddress, pVal);
 }
 HRESULT ImageView::put_ServerAddress(BSTR newVal) {
-    return StoreString(view_.properties().serverAddress, newVal);
+    return StoreString(view_.Properties().serverAddress, newVal);
 }
 HRESULT ImageView::get_ServerPort(std::int16_t* pVal) {
-    return CopyValue(view_.properties().serverPort, pVal);
+    return CopyValue(view_.Properties().serverPort, pVal);
 }
 HRESULT ImageView::put_ServerPort(std::int16_t newVal) {
-    view_.properties().serverPort = newVal;
+    view_.Properties().serverPort = newVal;
     return S_OK;
 }
 HRESULT ImageView::get_MulticastAddress(BSTR* pVal) {
-    return CopyString(view_.properties().multicastAddress, pVal);
+    return CopyString(view_.Properties().multicastAddress, pVal);
 }
 HRESULT ImageView::put_MulticastAddress(BSTR newVal) {
-    return StoreString(view_.properties().multicastAddress, newVal);
+    return StoreString(view_.Properties().multicastAddress, newVal);
 }
 HRESULT ImageView::get_RecvPort(std::int16_t* pVal) {
-    return CopyValue(view_.properties().recvPort, pVal);
+    return CopyValue(view_.Properties().recvPort, pVal);
 }
 HRESULT ImageView::put_RecvPort(std::int16_t newVal) {
-    view_.properties().recvPort = newVal;
+    view_.Properties().recvPort = newVal;
     return S_OK;
 }
 HRESULT ImageView::get_FPSAverage(std::int32_t* pVal) {
-    return CopyValue(view_.fpsAverage(), pVal);
+    return CopyValue(view_.FpsAverage(), pVal);
 }
 
 // Any count is held as given; the statistics keep their rings within bounds whatever a page asks for.
@@ -144,17 +144,17 @@ HRESULT ImageView::put_FPSAverage(std::int32_t newVal) {
     return S_OK;
 }
 HRESULT ImageView::get_DebugMode(std::int16_t* pVal) {
-    return CopyValue(view_.properties().debugMode, pVal);
+    return CopyValue(view_.Properties().debugMode, pVal);
 }
 HRESULT ImageView::put_DebugMode(std::int16_t newVal) {
-    view_.properties().debugMode = newVal;
+    view_.Properties().debugMode = newVal;
     return S_OK;
 }
 HRESULT ImageView::get_DrawArea(float* pVal) {
-    return CopyValue(view_.properties().drawArea, pVal);
+    return CopyValue(view_.Properties().drawArea, pVal);
 }
 HRESULT ImageView::put_DrawArea(float newVal) {
-    view_.properties().drawArea = newVal;
+    view_.Properties().drawArea = newVal;
     return S_OK;
 }
 
@@ -162,7 +162,7 @@ HRESULT ImageView::GetInterfaceSafetyOptions(REFIID iid, std::uint32_t* supporte
     if (!supported || !enabled)
         return E_POINTER;
     ComPtr<IUnknown> face;
-    if (const HRESULT hr = Controlling()->QueryInterface(iid, face.outVoid()); Failed(hr)) {
+    if (const HRESULT hr = Controlling()->QueryInterface(iid, face.OutVoid()); Failed(hr)) {
         *supported = 0;
         *enabled = 0;
         return hr;
@@ -174,7 +174,7 @@ HRESULT ImageView::GetInterfaceSafetyOptions(REFIID iid, std::uint32_t* supporte
 
 HRESULT ImageView::SetInterfaceSafetyOptions(REFIID iid, std::uint32_t mask, std::uint32_t enabled) {
     ComPtr<IUnknown> face;
-    if (Failed(Controlling()->QueryInterface(iid, face.outVoid())))
+    if (Failed(Controlling()->QueryInterface(iid, face.OutVoid())))
         return E_NOINTERFACE;
     if (mask & ~(INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA))
         return E_FAIL;

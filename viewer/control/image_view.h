@@ -114,7 +114,7 @@ public:
     HRESULT SetInterfaceSafetyOptions(REFIID iid, std::uint32_t mask, std::uint32_t enabled) override;
 
     // The window side, for the container's tests and the drawing path.
-    ImageViewWindow& view() { return view_; }
+    ImageViewWindow& View() { return view_; }
 
 private:
     ~ImageView() override;

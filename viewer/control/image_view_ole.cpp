@@ -8,14 +8,14 @@
 namespace viewer {
 
 HRESULT ImageView::SetClientSite(IOleClientSite* site) {
-    clientSite_.retain(site);
+    clientSite_.Retain(site);
     return S_OK;
 }
 
 HRESULT ImageView::GetClientSite(IOleClientSite** site) {
     if (!site)
         return E_POINTER;
-    *site = clientSite_.get();
+    *site = clientSite_.Get();
     if (*site)
         (*site)->AddRef();
     return S_OK;
@@ -28,7 +28,7 @@ HRESULT ImageView::Close(DWORD) {
 
 HRESULT ImageView::DoVerb(std::int32_t verb, IOleClientSite* site, HWND parent, const RECT* position) {
     if (site && !clientSite_)
-        clientSite_.retain(site);
+        clientSite_.Retain(site);
     switch (verb) {
     case OLEIVERB_PRIMARY:
     case OLEIVERB_SHOW:
@@ -48,7 +48,7 @@ HRESULT ImageView::InPlaceActivate(std::int32_t verb, HWND parent, const RECT* p
         return E_UNEXPECTED;
     if (!inPlaceActive_) {
         ComPtr<IOleInPlaceSite> site;
-        if (const HRESULT hr = clientSite_->QueryInterface(IID_IOleInPlaceSite, site.outVoid()); Failed(hr))
+        if (const HRESULT hr = clientSite_->QueryInterface(IID_IOleInPlaceSite, site.OutVoid()); Failed(hr))
             return hr;
         if (site->CanInPlaceActivate() != S_OK)
             return E_FAIL;
@@ -63,13 +63,13 @@ HRESULT ImageView::InPlaceActivate(std::int32_t verb, HWND parent, const RECT* p
         bounds = *position;
     if (!parent && Failed(inPlaceSite_->GetWindow(&parent)))
         parent = nullptr;
-    if (!view_.window()) {
+    if (!view_.Window()) {
         if (!view_.Create(parent, bounds)) {
             InPlaceDeactivate();
             return E_FAIL;
         }
     } else {
-        gdi::MoveWindow(view_.window(), bounds);
+        gdi::MoveWindow(view_.Window(), bounds);
     }
     if ((verb == OLEIVERB_UIACTIVATE || verb == OLEIVERB_PRIMARY) && !uiActive_) {
         uiActive_ = true;
@@ -102,15 +102,15 @@ HRESULT ImageView::UIDeactivate() {
 HRESULT ImageView::SetObjectRects(const RECT* position, const RECT*) {
     if (!position)
         return E_POINTER;
-    if (view_.window())
-        gdi::MoveWindow(view_.window(), *position);
+    if (view_.Window())
+        gdi::MoveWindow(view_.Window(), *position);
     return S_OK;
 }
 
 HRESULT ImageView::GetWindow(HWND* window) {
     if (!window)
         return E_POINTER;
-    *window = view_.window();
+    *window = view_.Window();
     return *window ? S_OK : E_FAIL;
 }
 
@@ -186,7 +186,7 @@ HRESULT ImageView::Draw(DWORD aspect, HDC dc, const RECT* bounds) {
 }
 
 HRESULT ImageView::SetAdvise(DWORD aspects, DWORD flags, IAdviseSink* sink) {
-    adviseSink_.retain(sink);
+    adviseSink_.Retain(sink);
     adviseAspects_ = aspects;
     adviseFlags_ = flags;
     return S_OK;
@@ -198,7 +198,7 @@ HRESULT ImageView::GetAdvise(DWORD* aspects, DWORD* flags, IAdviseSink** sink) {
     if (flags)
         *flags = adviseFlags_;
     if (sink) {
-        *sink = adviseSink_.get();
+        *sink = adviseSink_.Get();
         if (*sink)
             (*sink)->AddRef();
     }

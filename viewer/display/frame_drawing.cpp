@@ -58,23 +58,23 @@ void DrawFrame(gdi::HDC dc, const gdi::RECT& bounds, Picture& picture, const Dra
     PictureBox box;
     bool hasPicture = false;
     {
-        std::lock_guard guard(picture.lock());
-        hasPicture = picture.dib() != nullptr;
+        std::lock_guard guard(picture.Lock());
+        hasPicture = picture.Dib() != nullptr;
         if (!hasPicture) {
             box = FitPicture(bounds, state.drawArea, 0, 0);
         } else {
-            const gdi::BITMAPINFOHEADER& header = picture.header();
+            const gdi::BITMAPINFOHEADER& header = picture.Header();
             box = FitPicture(bounds, state.drawArea, header.biWidth, header.biHeight);
-            const gdi::HGDIOBJ previous = gdi::SelectObject(picture.memoryDC(), picture.dib());
+            const gdi::HGDIOBJ previous = gdi::SelectObject(picture.MemoryDC(), picture.Dib());
             if (box.unscaled) {
-                gdi::BitBlt(dc, box.x0, box.y0, box.dw, box.dh, picture.memoryDC(), 0, 0, gdi::SRCCOPY);
+                gdi::BitBlt(dc, box.x0, box.y0, box.dw, box.dh, picture.MemoryDC(), 0, 0, gdi::SRCCOPY);
             } else {
                 const int previousMode = gdi::SetStretchBltMode(dc, gdi::COLORONCOLOR);
-                gdi::StretchBlt(dc, box.x0, box.y0, box.dw, box.dh, picture.memoryDC(), 0, 0, header.biWidth,
+                gdi::StretchBlt(dc, box.x0, box.y0, box.dw, box.dh, picture.MemoryDC(), 0, 0, header.biWidth,
                                 header.biHeight, gdi::SRCCOPY);
                 gdi::SetStretchBltMode(dc, previousMode);
             }
-            gdi::SelectObject(picture.memoryDC(), previous);
+            gdi::SelectObject(picture.MemoryDC(), previous);
         }
     }
 

@@ -33,13 +33,13 @@ public:
     void CreateMemoryDC();
     void DeleteMemoryDC();
 
-    // For drawing, under lock(): the shown DIB section (null: no picture) and its header.
-    gdi::CriticalSection& lock() { return lock_; }
-    gdi::HBITMAP dib() const { return dib_; }
-    const gdi::BITMAPINFOHEADER& header() const { return header_->bmiHeader; }
-    std::uint8_t* bits() const { return bits_; }
-    std::uint32_t size() const { return size_; }
-    gdi::HDC memoryDC() const { return memoryDC_; }
+    // For drawing, under Lock(): the shown DIB section (null: no picture) and its header.
+    gdi::CriticalSection& Lock() { return lock_; }
+    gdi::HBITMAP Dib() const { return dib_; }
+    const gdi::BITMAPINFOHEADER& Header() const { return header_->bmiHeader; }
+    std::uint8_t* Bits() const { return bits_; }
+    std::uint32_t Size() const { return size_; }
+    gdi::HDC MemoryDC() const { return memoryDC_; }
 
 private:
     gdi::CriticalSection lock_;

@@ -16,7 +16,7 @@ public:
     explicit Statistics(std::int32_t averageOver);
 
     // Entries per ring: `averageOver` up to kLongestRing; none when below 1.
-    std::int32_t length() const { return length_; }
+    std::int32_t Length() const { return length_; }
     // Rings of the new length, zeroed, index 0. They are allocated when a frame is first measured,
     // so a page's FPSAverage costs nothing until the overlay needs it.
     void Resize(std::int32_t averageOver);

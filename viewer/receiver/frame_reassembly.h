@@ -35,10 +35,10 @@ public:
     void Clear();
 
     // Read from other threads for the overlay.
-    std::uint32_t packetCount() const { return packetCount_.load(std::memory_order_relaxed); }
-    std::uint32_t missingFragments() const { return missingFragments_.load(std::memory_order_relaxed); }
+    std::uint32_t PacketCount() const { return packetCount_.load(std::memory_order_relaxed); }
+    std::uint32_t MissingFragments() const { return missingFragments_.load(std::memory_order_relaxed); }
 
-    const FrameSlot& slot(std::uint8_t frameNo) const { return slots_[frameNo]; }
+    const FrameSlot& Slot(std::uint8_t frameNo) const { return slots_[frameNo]; }
 
 private:
     std::unique_ptr<ReceivedFrame> Complete(FrameSlot& slot, std::uint8_t frameNo, std::uint8_t transport);

@@ -89,9 +89,9 @@ void StreamReceiver::ClearTable() {
 void StreamReceiver::Run() {
     ClearTable();
     std::chrono::milliseconds wait = kReconnectBackOff.first;
-    while (!stop_.raised()) {
+    while (!stop_.Raised()) {
         PostState(kConnecting);
-        if (tcp_.Connect(stop_.fd()))
+        if (tcp_.Connect(stop_.Fd()))
             ServeConnection();
         ClearTable();
         // A server that sends frames is worth a quick return; one that keeps failing is not.
@@ -106,7 +106,7 @@ void StreamReceiver::Run() {
 
 void StreamReceiver::ServeConnection() {
     // A stop during the connect: nobody would close a datagram socket now.
-    if (!stop_.raised()) {
+    if (!stop_.Raised()) {
         PostState(kConnected);
         readerRunning_ = true;
         tcp_.StartReader();
@@ -152,7 +152,7 @@ template <typename Joined> std::optional<ReceiverState> StreamReceiver::ReceiveD
         // raising its signal), so either they are seen here or they will wake the socket made here.
         std::lock_guard guard(lock_);
         ReleaseDatagramSockets();
-        if (!readerRunning_ || stop_.raised())
+        if (!readerRunning_ || stop_.Raised())
             return std::nullopt;
         udpSocket_.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
         udp = udpSocket_.Get();
@@ -166,7 +166,7 @@ template <typename Joined> std::optional<ReceiverState> StreamReceiver::ReceiveD
         return FailDatagramStep(udp, kUdpBindError);
     // The interface that reaches the device, which needs neither a multicast route nor a gateway.
     ip_mreq membership = membership_;
-    membership.imr_interface.s_addr = tcp_.localAddress();
+    membership.imr_interface.s_addr = tcp_.LocalAddress();
     if (::setsockopt(udp, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) != 0)
         return FailDatagramStep(udp, kMulticastError);
     joined();
@@ -186,7 +186,7 @@ template <typename Joined> std::optional<ReceiverState> StreamReceiver::ReceiveD
         if (n < 0)
             return FailDatagramStep(udp, kUdpReceiveError);
         // Only the device's own datagrams: the port is open to every host that can reach it.
-        if (static_cast<std::size_t>(n) == kPacketSize && sender.sin_addr.s_addr == tcp_.serverAddress())
+        if (static_cast<std::size_t>(n) == kPacketSize && sender.sin_addr.s_addr == tcp_.ServerAddress())
             ReassemblePacket(packet, 0);
     }
     // The socket stays open until the next datagram step or the end of the thread.

@@ -56,9 +56,9 @@ public:
     void Stop();
 
     // For the overlay, from any thread.
-    std::uint32_t packetCount() const { return table_.packetCount(); }
-    std::uint32_t missingFragments() const { return table_.missingFragments(); }
-    bool tcpConnected() const { return tcp_.connected(); }
+    std::uint32_t PacketCount() const { return table_.PacketCount(); }
+    std::uint32_t MissingFragments() const { return table_.MissingFragments(); }
+    bool TcpConnected() const { return tcp_.Connected(); }
 
 private:
     // From the TCP reader.

@@ -52,11 +52,11 @@ public:
     void WaitForReader();
 
     // Whether a connect on the socket has succeeded; read by the overlay on the UI thread.
-    bool connected() const { return connected_.load(); }
+    bool Connected() const { return connected_.load(); }
     // The server's address, network order.
-    std::uint32_t serverAddress() const { return server_.sin_addr.s_addr; }
+    std::uint32_t ServerAddress() const { return server_.sin_addr.s_addr; }
     // The local address of the last connection, network order: the interface that reaches the server.
-    std::uint32_t localAddress() const { return localAddress_; }
+    std::uint32_t LocalAddress() const { return localAddress_; }
 
 private:
     void ReadPackets(int socket);

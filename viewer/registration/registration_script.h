@@ -28,7 +28,7 @@ public:
     void Register(win32::Registry& registry) const;
     void Unregister(win32::Registry& registry) const;
 
-    const std::vector<Line>& lines() const { return lines_; }
+    const std::vector<Line>& Lines() const { return lines_; }
 
 private:
     std::vector<Line> lines_;

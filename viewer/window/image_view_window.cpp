@@ -62,15 +62,15 @@ public:
         state.drawArea = properties_.drawArea;
         state.debugMode = properties_.debugMode != 0;
         state.receiverState = receiverState_;
-        state.tcpConnected = receiver_.tcpConnected();
-        state.packetCount = receiver_.packetCount();
-        state.missingFragments = receiver_.missingFragments();
+        state.tcpConnected = receiver_.TcpConnected();
+        state.packetCount = receiver_.PacketCount();
+        state.missingFragments = receiver_.MissingFragments();
         state.statsText = statistics_.statsText;
         DrawFrame(dc, bounds, picture_, state);
     }
 
-    Statistics& statistics() { return statistics_; }
-    std::int32_t receiverState() const { return receiverState_; }
+    Statistics& Statistics() { return statistics_; }
+    std::int32_t ReceiverState() const { return receiverState_; }
 
 private:
     void OnCreate(gdi::HWND window) {
@@ -121,7 +121,7 @@ private:
     std::int32_t receiverState_ = kConnecting;
     FrameQueue queue_;
     Picture picture_;
-    Statistics statistics_{ImageViewWindow::kDefaultFpsAverage};
+    viewer::Statistics statistics_{ImageViewWindow::kDefaultFpsAverage};
     StreamReceiver receiver_;
 };
 
@@ -151,7 +151,7 @@ ImageViewWindow::~ImageViewWindow() {
 }
 
 void ImageViewWindow::SetFPSAverage(std::int32_t n) {
-    control_->statistics().Resize(n);
+    control_->Statistics().Resize(n);
     fpsAverage_ = n;
 }
 
@@ -177,8 +177,8 @@ void ImageViewWindow::Draw(gdi::HDC dc, const gdi::RECT& bounds) {
     control_->Draw(dc, bounds);
 }
 
-std::int32_t ImageViewWindow::receiverState() const {
-    return control_->receiverState();
+std::int32_t ImageViewWindow::ReceiverState() const {
+    return control_->ReceiverState();
 }
 
 } // namespace viewer

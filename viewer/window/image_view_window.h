@@ -35,10 +35,10 @@ public:
 
     // Addresses and ports are read only when the window is created; DebugMode at each decoded frame
     // and paint; DrawArea at each paint. Changing them repaints nothing.
-    ViewerProperties& properties() { return properties_; }
-    const ViewerProperties& properties() const { return properties_; }
+    ViewerProperties& Properties() { return properties_; }
+    const ViewerProperties& Properties() const { return properties_; }
 
-    std::int32_t fpsAverage() const { return fpsAverage_; }
+    std::int32_t FpsAverage() const { return fpsAverage_; }
     // Holds `n` and starts both statistics rings afresh: `n` zeroed entries, at most 65536, none when
     // n is below 1 (the rates then read 0.0); the ring index goes back to 0.
     void SetFPSAverage(std::int32_t n);
@@ -50,14 +50,14 @@ public:
     // Destroys the window: WM_DESTROY stops reception and waits for the receiver thread. Nothing
     // happens when there is no window.
     void Destroy();
-    gdi::HWND window() const { return window_; }
+    gdi::HWND Window() const { return window_; }
 
     // The drawing routine: the picture in the DrawArea box, the overlay and the state text. The
     // window's paint path calls it; a container may call it to draw into another device context.
     void Draw(gdi::HDC dc, const gdi::RECT& bounds);
 
     // The last ReceiverState code the window received; 1 until then.
-    std::int32_t receiverState() const;
+    std::int32_t ReceiverState() const;
 
     // Called on the UI thread when a click or the keyboard focus reaches the window; a click gives the
     // window the keyboard focus. The COM object answers by becoming UI-active, which its site learns.

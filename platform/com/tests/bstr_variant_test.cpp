@@ -9,17 +9,17 @@ namespace {
 
 TEST(Bstr, HoldsByteLengthBeforeTextAndTerminatorAfter) {
     Bstr text(SysAllocString(u"127.0.0.1"));
-    ASSERT_NE(text.get(), nullptr);
+    ASSERT_NE(text.Get(), nullptr);
     std::uint32_t prefix;
-    std::memcpy(&prefix, reinterpret_cast<const char*>(text.get()) - 4, 4);
+    std::memcpy(&prefix, reinterpret_cast<const char*>(text.Get()) - 4, 4);
     EXPECT_EQ(prefix, 18u);
-    EXPECT_EQ(SysStringLen(text.get()), 9u);
-    EXPECT_EQ(text.get()[9], u'\0');
+    EXPECT_EQ(SysStringLen(text.Get()), 9u);
+    EXPECT_EQ(text.Get()[9], u'\0');
 
     Bstr odd(SysAllocStringByteLen("abc", 3));
-    EXPECT_EQ(SysStringByteLen(odd.get()), 3u);
-    EXPECT_EQ(reinterpret_cast<const char*>(odd.get())[3], '\0');
-    EXPECT_EQ(reinterpret_cast<const char*>(odd.get())[4], '\0');
+    EXPECT_EQ(SysStringByteLen(odd.Get()), 3u);
+    EXPECT_EQ(reinterpret_cast<const char*>(odd.Get())[3], '\0');
+    EXPECT_EQ(reinterpret_cast<const char*>(odd.Get())[4], '\0');
 
     EXPECT_EQ(SysAllocString(nullptr), nullptr);
     EXPECT_EQ(SysStringLen(nullptr), 0u);
@@ -29,7 +29,7 @@ TEST(Bstr, HoldsByteLengthBeforeTextAndTerminatorAfter) {
 TEST(Bstr, Utf8RoundTripIncludingSurrogatesAndBadBytes) {
     const std::string text = "ﾌﾟﾛﾊﾟﾃｨ \xF0\x9F\x93\xB7 end";
     Bstr wide(BstrFromUtf8(text));
-    EXPECT_EQ(BstrToUtf8(wide.get()), text);
+    EXPECT_EQ(BstrToUtf8(wide.Get()), text);
     EXPECT_EQ(Utf8ToUtf16("a\xC3"), u"a\uFFFD") << "a truncated sequence is replaced, not overrun";
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 TEST(MemoryStream, ShortReadAtEndAndSeekBounds) {
     ComPtr<IStream> stream;
-    ASSERT_EQ(CreateMemoryStream({1, 2, 3}, stream.out()), S_OK);
+    ASSERT_EQ(CreateMemoryStream({1, 2, 3}, stream.Out()), S_OK);
     std::uint8_t buffer[8] = {};
     ULONG read = 0;
     EXPECT_EQ(stream->Read(buffer, 8, &read), S_OK);
@@ -19,12 +19,12 @@ TEST(MemoryStream, ShortReadAtEndAndSeekBounds) {
     std::uint64_t position = 0;
     EXPECT_EQ(stream->Seek(1, STREAM_SEEK_SET, &position), S_OK);
     EXPECT_EQ(stream->Write("\x09\x08\x07", 3, nullptr), S_OK);
-    EXPECT_EQ(MemoryStreamBytes(stream.get()), (std::vector<std::uint8_t>{1, 9, 8, 7}));
+    EXPECT_EQ(MemoryStreamBytes(stream.Get()), (std::vector<std::uint8_t>{1, 9, 8, 7}));
 }
 
 TEST(MemoryPropertyBag, NamesWithoutCaseAndValuesConvertedOnRead) {
     ComPtr<IPropertyBag> bag;
-    ASSERT_EQ(CreateMemoryPropertyBag(bag.out()), S_OK);
+    ASSERT_EQ(CreateMemoryPropertyBag(bag.Out()), S_OK);
     Variant text;
     text.vt = VT_BSTR;
     text.bstrVal = BstrFromUtf8("0.5");

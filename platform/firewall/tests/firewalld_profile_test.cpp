@@ -16,11 +16,11 @@ namespace {
 class FirewalldProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (bus.error().empty())
+        if (bus_.Error().empty())
             return;
         if (vxtest::RunningInCi())
-            FAIL() << "no private bus: " << bus.error();
-        GTEST_SKIP() << "no private bus: " << bus.error();
+            FAIL() << "no private bus: " << bus_.Error();
+        GTEST_SKIP() << "no private bus: " << bus_.Error();
     }
 
     static QCoreApplication& App() {
@@ -41,8 +41,8 @@ protected:
         return qdbus_cast<QVariantMap>(reply.arguments().value(0)).value("rich_rules").toStringList();
     }
 
-    QCoreApplication& app = App();
-    fwtest::PrivateSystemBus bus;
+    QCoreApplication& app_ = App();
+    fwtest::PrivateSystemBus bus_;
 };
 
 TEST_F(FirewalldProfileTest, JudgesTheZoneThatAppliesToTheDevice) {
@@ -80,7 +80,7 @@ TEST_F(FirewalldProfileTest, JudgesTheZoneThatAppliesToTheDevice) {
          -1},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(bus.StartFirewalld(c.arguments)) << c.name;
+        ASSERT_TRUE(bus_.StartFirewalld(c.arguments)) << c.name;
         firewall::FirewalldProfile profile(c.device);
         bool on = false;
         const bool read = profile.get_FirewallEnabled(on);
@@ -89,7 +89,7 @@ TEST_F(FirewalldProfileTest, JudgesTheZoneThatAppliesToTheDevice) {
 }
 
 TEST_F(FirewalldProfileTest, IsChosenFirstAndItsAllowanceIsOneRuntimeRuleRemovedAtRestoreOrFatalEnd) {
-    ASSERT_TRUE(bus.StartFirewalld({"--source", "192.0.2.10=drop"}));
+    ASSERT_TRUE(bus_.StartFirewalld({"--source", "192.0.2.10=drop"}));
     firewall::HostManager manager;
     EXPECT_TRUE(manager.Present());
     const firewall::Profile profile = manager.CurrentProfile("192.0.2.10");
@@ -113,7 +113,7 @@ TEST_F(FirewalldProfileTest, IsChosenFirstAndItsAllowanceIsOneRuntimeRuleRemoved
 }
 
 TEST_F(FirewalldProfileTest, WithoutAuthorizationTheSwitchFailsAndSaysWhichWasMissing) {
-    ASSERT_TRUE(bus.StartFirewalld({"--not-authorized"}));
+    ASSERT_TRUE(bus_.StartFirewalld({"--not-authorized"}));
     auto profile = std::make_shared<firewall::FirewalldProfile>("192.0.2.10");
     bool switched_off = false;
     EXPECT_FALSE(firewall::SwitchOff(profile, switched_off));

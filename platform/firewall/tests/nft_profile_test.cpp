@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         VX_REQUIRE_OWN_NETWORK_NAMESPACE();
         ASSERT_NO_FATAL_FAILURE(LoadRuleset(kTwoClosedChains));
-        before = ListRuleset();
+        before_ = ListRuleset();
     }
 
     int Allowances() const {
@@ -35,7 +35,7 @@ protected:
         return count;
     }
 
-    std::string before;
+    std::string before_;
 };
 
 TEST_F(NftProfileTest, SwitchingOffAllowsTheDeviceInEachClosedChainAndRestoreRemovesExactlyThat) {
@@ -49,7 +49,7 @@ TEST_F(NftProfileTest, SwitchingOffAllowsTheDeviceInEachClosedChainAndRestoreRem
     EXPECT_TRUE(firewall::IsOn(std::make_shared<firewall::NftProfile>("127.0.0.2"))) << "only the device";
 
     EXPECT_TRUE(firewall::Restore(profile)) << profile->LastProblem();
-    EXPECT_EQ(ListRuleset(), before);
+    EXPECT_EQ(ListRuleset(), before_);
     EXPECT_TRUE(firewall::IsOn(profile));
 }
 
@@ -60,7 +60,7 @@ TEST_F(NftProfileTest, TheAllowanceGoesWithTheProfileAndWithAProcessEndedOnAFata
         ASSERT_TRUE(firewall::SwitchOff(profile, switched_off));
         ASSERT_EQ(Allowances(), 2);
     }
-    EXPECT_EQ(ListRuleset(), before) << "dropped without a restore";
+    EXPECT_EQ(ListRuleset(), before_) << "dropped without a restore";
 
     auto profile = std::make_shared<firewall::NftProfile>(kDevice);
     bool switched_off = false;
@@ -68,7 +68,7 @@ TEST_F(NftProfileTest, TheAllowanceGoesWithTheProfileAndWithAProcessEndedOnAFata
     win32::SetExitHandler([](unsigned code) { throw win32::ProcessEnded{code}; });
     EXPECT_THROW(win32::ExitProcess(1), win32::ProcessEnded);
     win32::SetExitHandler(nullptr);
-    EXPECT_EQ(ListRuleset(), before) << "ended with the profile still held";
+    EXPECT_EQ(ListRuleset(), before_) << "ended with the profile still held";
 }
 
 TEST_F(NftProfileTest, RestoreLeavesARulesetLoadedAnewInTheMeantimeAlone) {
@@ -93,7 +93,7 @@ TEST_F(NftProfileTest, AnAddressThatIsNotIpv4CannotBeAllowed) {
         EXPECT_FALSE(switched_off) << address;
         EXPECT_NE(profile->LastProblem().find("not an IPv4 address"), std::string::npos) << address;
     }
-    EXPECT_EQ(ListRuleset(), before);
+    EXPECT_EQ(ListRuleset(), before_);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ inline void LoadRuleset(const std::string& text) {
     vxtest::WriteFile(dir / "ruleset.nft", "flush ruleset\n" + text);
     const firewall::CommandResult loaded =
         firewall::RunCommand({"nft", "-f", (dir / "ruleset.nft").string()});
-    ASSERT_TRUE(loaded.ok()) << loaded.Complaint() << "\n" << text;
+    ASSERT_TRUE(loaded.Ok()) << loaded.Complaint() << "\n" << text;
 }
 
 // The ruleset as nft prints it, without handles: equal text means an equal ruleset.

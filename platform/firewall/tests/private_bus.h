@@ -14,7 +14,7 @@ class PrivateSystemBus {
 public:
     PrivateSystemBus();
     // Empty when the bus runs, otherwise why it does not.
-    const std::string& error() const { return error_; }
+    const std::string& Error() const { return error_; }
 
     // Runs the stand-in firewalld with `arguments` until the next call or the end of the bus;
     // returns once it answers on the bus, false when it does not within 10 s.

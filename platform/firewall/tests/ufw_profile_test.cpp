@@ -11,7 +11,7 @@ std::string Ufw(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{"ufw"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const firewall::CommandResult result = RunCommand(argv);
-    EXPECT_TRUE(result.ok()) << result.Complaint();
+    EXPECT_TRUE(result.Ok()) << result.Complaint();
     return result.out;
 }
 
@@ -19,7 +19,7 @@ std::string Ufw(const std::vector<std::string>& arguments) {
 class UfwProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FW_REQUIRE_OWN_UFW(scratch);
+        FW_REQUIRE_OWN_UFW(scratch_);
         Ufw({"--force", "enable"});
         ASSERT_TRUE(firewall::UfwProfile::Enabled());
     }
@@ -27,7 +27,7 @@ protected:
     // ufw's own account of its rules; the tables it generates from them are rebuilt on each change.
     static std::string State() { return Ufw({"status", "verbose"}) + Ufw({"show", "added"}); }
 
-    vxtest::ScratchDir scratch;
+    vxtest::ScratchDir scratch_;
 };
 
 TEST_F(UfwProfileTest, JudgesTheRulesInOrderThenTheDefaultPolicy) {

@@ -25,7 +25,7 @@ TEST(CreateDIBSection, RowsArePaddedToFourBytesAndZeroed) {
     void* bits = nullptr;
     const gdi::HBITMAP bitmap = gdi::CreateDIBSection(nullptr, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
     ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(bitmap->stride(), 1928u);
+    EXPECT_EQ(bitmap->Stride(), 1928u);
     const auto* bytes = static_cast<const unsigned char*>(bits);
     for (std::size_t i = 0; i < 1928u * 3; ++i)
         ASSERT_EQ(bytes[i], 0) << i;

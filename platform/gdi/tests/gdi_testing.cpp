@@ -56,7 +56,7 @@ void RecordingWindow::Destroy() {
     handle_ = nullptr;
 }
 
-std::vector<RecordedMessage> RecordingWindow::messages() const {
+std::vector<RecordedMessage> RecordingWindow::Messages() const {
     std::lock_guard guard(mutex_);
     return messages_;
 }

@@ -32,8 +32,8 @@ public:
     explicit RecordingWindow(gdi::DroppedMessageProc dropped = nullptr);
     ~RecordingWindow() override;
 
-    gdi::HWND handle() const { return handle_; }
-    std::vector<RecordedMessage> messages() const;
+    gdi::HWND Handle() const { return handle_; }
+    std::vector<RecordedMessage> Messages() const;
     void Destroy();
 
     gdi::LRESULT HandleMessage(gdi::HWND window, gdi::UINT message, gdi::WPARAM wParam,

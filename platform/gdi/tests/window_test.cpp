@@ -30,17 +30,17 @@ TEST(PostMessage, ArrivesFromOtherThreadsInOrderPerThread) {
     constexpr int kPerThread = 200;
     std::thread first([&] {
         for (int i = 0; i < kPerThread; ++i)
-            ASSERT_TRUE(gdi::PostMessage(window.handle(), gdi::WM_USER + 1, 0, i));
+            ASSERT_TRUE(gdi::PostMessage(window.Handle(), gdi::WM_USER + 1, 0, i));
     });
     std::thread second([&] {
         for (int i = 0; i < kPerThread; ++i)
-            ASSERT_TRUE(gdi::PostMessage(window.handle(), gdi::WM_USER + 2, 0, i));
+            ASSERT_TRUE(gdi::PostMessage(window.Handle(), gdi::WM_USER + 2, 0, i));
     });
     first.join();
     second.join();
-    ASSERT_TRUE(PumpUntil([&] { return window.messages().size() == 2 * kPerThread; }));
+    ASSERT_TRUE(PumpUntil([&] { return window.Messages().size() == 2 * kPerThread; }));
     gdi::LPARAM next[2] = {0, 0};
-    for (const auto& message : window.messages()) {
+    for (const auto& message : window.Messages()) {
         const int thread = message.message == gdi::WM_USER + 1 ? 0 : 1;
         EXPECT_EQ(message.lParam, next[thread]++);
     }
@@ -48,7 +48,7 @@ TEST(PostMessage, ArrivesFromOtherThreadsInOrderPerThread) {
 
 TEST(PostMessage, ToAWindowThatIsGoneFailsAndLeavesThePayloadWithTheCaller) {
     RecordingWindow window(FreePayload);
-    const gdi::HWND handle = window.handle();
+    const gdi::HWND handle = window.Handle();
     window.Destroy();
     EXPECT_FALSE(gdi::IsWindow(handle));
     EXPECT_FALSE(gdi::PostMessage(handle, gdi::WM_USER, 0, 0));
@@ -59,10 +59,10 @@ TEST(PostMessage, QueuedWhenTheWindowGoesIsDroppedAndItsPayloadFreed) {
     RecordingWindow window(FreePayload);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(
-            gdi::PostMessage(window.handle(), gdi::WM_USER, 0, reinterpret_cast<gdi::LPARAM>(new Payload)));
+            gdi::PostMessage(window.Handle(), gdi::WM_USER, 0, reinterpret_cast<gdi::LPARAM>(new Payload)));
     window.Destroy();
     EXPECT_EQ(droppedPayloads, 3);
-    EXPECT_TRUE(window.messages().empty());
+    EXPECT_TRUE(window.Messages().empty());
 }
 
 // Paints a 4 x 4 black square at the top left and remembers the bounds it was given.
@@ -70,7 +70,7 @@ class SquarePainter : public gdi::WindowProcedure {
 public:
     gdi::LRESULT HandleMessage(gdi::HWND, gdi::UINT, gdi::WPARAM, gdi::LPARAM) override { return 0; }
     void Paint(gdi::HDC dc, const gdi::RECT& bounds) override {
-        dc->painter()->fillRect(0, 0, 4, 4, Qt::black);
+        dc->Painter()->fillRect(0, 0, 4, 4, Qt::black);
         lastBounds = bounds;
         ++paints;
     }
@@ -82,15 +82,15 @@ TEST(PostMessage, TheHookSeesEachMessageBeforeItsWindowAndNotAfterRemoval) {
     RecordingWindow window;
     std::vector<std::pair<gdi::UINT, std::size_t>> seen; // message, messages the window had by then
     gdi::SetMessageHook([&](gdi::HWND handle, gdi::UINT message, gdi::WPARAM, gdi::LPARAM) {
-        EXPECT_EQ(handle, window.handle());
-        seen.emplace_back(message, window.messages().size());
+        EXPECT_EQ(handle, window.Handle());
+        seen.emplace_back(message, window.Messages().size());
     });
-    ASSERT_TRUE(gdi::PostMessage(window.handle(), gdi::WM_USER + 1, 0, 0));
-    ASSERT_TRUE(gdi::PostMessage(window.handle(), gdi::WM_USER + 2, 0, 0));
-    ASSERT_TRUE(PumpUntil([&] { return window.messages().size() == 2; }));
+    ASSERT_TRUE(gdi::PostMessage(window.Handle(), gdi::WM_USER + 1, 0, 0));
+    ASSERT_TRUE(gdi::PostMessage(window.Handle(), gdi::WM_USER + 2, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return window.Messages().size() == 2; }));
     gdi::SetMessageHook(nullptr);
-    ASSERT_TRUE(gdi::PostMessage(window.handle(), gdi::WM_USER + 3, 0, 0));
-    ASSERT_TRUE(PumpUntil([&] { return window.messages().size() == 3; }));
+    ASSERT_TRUE(gdi::PostMessage(window.Handle(), gdi::WM_USER + 3, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return window.Messages().size() == 3; }));
     const std::vector<std::pair<gdi::UINT, std::size_t>> expected{{gdi::WM_USER + 1, 0},
                                                                   {gdi::WM_USER + 2, 1}};
     EXPECT_EQ(seen, expected);

@@ -10,21 +10,21 @@ namespace {
 using vx::posix::WakeSignal;
 
 bool Readable(const WakeSignal& signal, int timeoutMs) {
-    pollfd wait{signal.fd(), POLLIN, 0};
+    pollfd wait{signal.Fd(), POLLIN, 0};
     return ::poll(&wait, 1, timeoutMs) == 1;
 }
 
 TEST(WakeSignalTest, RaiseFromAnotherThreadWakesAPollAndAWait) {
     WakeSignal signal;
-    ASSERT_GE(signal.fd(), 0);
-    EXPECT_FALSE(signal.raised());
+    ASSERT_GE(signal.Fd(), 0);
+    EXPECT_FALSE(signal.Raised());
     EXPECT_FALSE(Readable(signal, 0));
 
     std::thread raiser([&] { signal.Raise(); });
     EXPECT_TRUE(Readable(signal, -1));
     EXPECT_TRUE(signal.WaitFor(std::chrono::hours(1), [] { return false; }));
     raiser.join();
-    EXPECT_TRUE(signal.raised());
+    EXPECT_TRUE(signal.Raised());
 }
 
 TEST(WakeSignalTest, ResetArmsItAgain) {
@@ -32,7 +32,7 @@ TEST(WakeSignalTest, ResetArmsItAgain) {
     signal.Raise();
     signal.Raise();
     signal.Reset();
-    EXPECT_FALSE(signal.raised());
+    EXPECT_FALSE(signal.Raised());
     EXPECT_FALSE(Readable(signal, 0));
     signal.Raise();
     EXPECT_TRUE(Readable(signal, 0));

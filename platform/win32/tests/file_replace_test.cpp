@@ -39,7 +39,7 @@ TEST(FileReplace, NewAndOldFilesGetTheBytesAndNothingIsLeftBeside) {
             vxtest::WriteFile(file, *c.old);
         ASSERT_TRUE(win32::ReplaceFileContents(file, c.bytes));
         EXPECT_EQ(vxtest::ReadFile(file), c.bytes);
-        EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"settings.ini"});
+        EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"settings.ini"});
     }
 }
 
@@ -63,7 +63,7 @@ TEST(FileReplace, AFailureKeepsTheOldContentAndLeavesNothingBehind) {
     vxtest::WriteFile(dir / "folder" / "inside", "kept");
     EXPECT_FALSE(win32::ReplaceFileContents(dir / "folder", "x"));
     EXPECT_EQ(vxtest::ReadFile(dir / "folder" / "inside"), "kept");
-    EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"folder"});
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"folder"});
 }
 
 // Readers in another process see the old content or the new one whole while a writer replaces it.

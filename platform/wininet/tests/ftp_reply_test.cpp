@@ -88,7 +88,7 @@ TEST(FtpDataAddress, PortCommandNamesTheListeningAddress) {
     in4->sin_family = AF_INET;
     ::inet_pton(AF_INET, "192.168.0.10", &in4->sin_addr);
     v4.length = sizeof(sockaddr_in);
-    v4.setPort(40000);
+    v4.SetPort(40000);
     EXPECT_EQ(PortCommand(v4), "PORT 192,168,0,10,156,64");
 
     SocketAddress v6;
@@ -96,7 +96,7 @@ TEST(FtpDataAddress, PortCommandNamesTheListeningAddress) {
     in6->sin6_family = AF_INET6;
     ::inet_pton(AF_INET6, "::1", &in6->sin6_addr);
     v6.length = sizeof(sockaddr_in6);
-    v6.setPort(21);
+    v6.SetPort(21);
     EXPECT_EQ(PortCommand(v6), "EPRT |2|::1|21|");
 }
 

@@ -20,7 +20,7 @@ class FtpLoginCases : public WininetTest, public ::testing::WithParamInterface<L
 TEST_P(FtpLoginCases, HandleOnlyAfterTheServerAcceptedTheLogin) {
     const LoginCase& expected = GetParam();
     ScriptedFtpPeer peer(expected.script);
-    const HINTERNET connection = Connect(peer.port());
+    const HINTERNET connection = Connect(peer.Port());
     EXPECT_EQ(connection != nullptr, expected.loggedIn);
     EXPECT_EQ(LastReply(), expected.lastReply);
     if (connection != nullptr)
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FtpLoginTest, NothingListeningGivesNullAndNoReply) {
     const int closedPort = [] {
         ScriptedFtpPeer gone({});
-        return gone.port();
+        return gone.Port();
     }();
     EXPECT_EQ(Connect(closedPort), nullptr);
     EXPECT_EQ(LastReply(), "");
@@ -77,13 +77,13 @@ TEST_F(FtpLoginTest, NothingListeningGivesNullAndNoReply) {
 TEST_F(FtpLoginTest, SilentServerTimesOut) {
     SetTimeout(std::chrono::milliseconds(200));
     ScriptedFtpPeer peer({});
-    EXPECT_EQ(Connect(peer.port()), nullptr);
+    EXPECT_EQ(Connect(peer.Port()), nullptr);
 }
 
 TEST_F(FtpLoginTest, ClosingTheInternetHandleEndsABlockedLogin) {
     SetTimeout(std::chrono::minutes(10));
     ScriptedFtpPeer peer({kGreeting, {""}});
-    auto login = std::async(std::launch::async, [&] { return Connect(peer.port()); });
+    auto login = std::async(std::launch::async, [&] { return Connect(peer.Port()); });
     peer.WaitForLines(1);
     EXPECT_TRUE(InternetCloseHandle(internet_));
     internet_ = nullptr;
@@ -94,10 +94,10 @@ TEST_F(FtpLoginTest, ClosingTheInternetHandleEndsABlockedLogin) {
 TEST_F(FtpLoginTest, RefusesUnsupportedArguments) {
     EXPECT_EQ(InternetOpenA(nullptr, 3, "proxy:8080", nullptr, 0), nullptr);
     ScriptedFtpPeer peer({});
-    EXPECT_EQ(InternetConnectA(internet_, "127.0.0.1", static_cast<INTERNET_PORT>(peer.port()), "anonymous",
+    EXPECT_EQ(InternetConnectA(internet_, "127.0.0.1", static_cast<INTERNET_PORT>(peer.Port()), "anonymous",
                                "wuzo", 3, 0, 0),
               nullptr);
-    EXPECT_EQ(InternetConnectA(internet_, "127.0.0.1", static_cast<INTERNET_PORT>(peer.port()), "anonymous",
+    EXPECT_EQ(InternetConnectA(internet_, "127.0.0.1", static_cast<INTERNET_PORT>(peer.Port()), "anonymous",
                                "wu\r\nDELE x", INTERNET_SERVICE_FTP, 0, 0),
               nullptr);
 }

@@ -17,19 +17,19 @@ std::string BinaryContent(std::size_t size) {
 
 class FtpPutFileTest : public WininetTest, public ::testing::WithParamInterface<bool> {
 protected:
-    bool passive() const { return GetParam(); }
+    bool Passive() const { return GetParam(); }
 
     void SetUp() override {
         WininetTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        SetTimeout(std::chrono::seconds(20), passive());
+        SetTimeout(std::chrono::seconds(20), Passive());
         vxtest::WriteFile(file_, content_);
     }
 
     // The reply that opens the data connection in the mode under test.
     Step DataSetUp() const {
-        if (passive())
+        if (Passive())
             return {"229 Entering Extended Passive Mode (|||{port}|)\r\n", DataAction::Listen};
         return {"200 PORT command successful\r\n", DataAction::ConnectToPort};
     }
@@ -44,7 +44,7 @@ protected:
     }
 
     std::vector<std::string> DataCommands() const {
-        return {"TYPE I", passive() ? "EPSV" : "PORT 127,0,0,1,", "STOR UpdateB.bin"};
+        return {"TYPE I", Passive() ? "EPSV" : "PORT 127,0,0,1,", "STOR UpdateB.bin"};
     }
 
     BOOL Put(HINTERNET connection) const {
@@ -67,7 +67,7 @@ TEST_P(FtpPutFileTest, TrueOnlyWhenTheServerConfirmsTheWholeFile) {
                                          DataSetUp(),
                                          {"150 Ok to send data.\r\n", DataAction::Receive},
                                          {each.finalReply, DataAction::None, true}}));
-        const HINTERNET connection = Connect(peer.port());
+        const HINTERNET connection = Connect(peer.Port());
         ASSERT_NE(connection, nullptr);
         EXPECT_EQ(Put(connection), each.stored) << each.finalReply;
         EXPECT_EQ(LastReply() + "\r\n", each.finalReply);
@@ -75,7 +75,7 @@ TEST_P(FtpPutFileTest, TrueOnlyWhenTheServerConfirmsTheWholeFile) {
         std::vector<std::string> expected = DataCommands();
         expected.push_back("QUIT");
         EXPECT_EQ(AfterLoginShort(peer.Transcript()), expected);
-        EXPECT_TRUE(peer.received() == content_) << "received " << peer.received().size() << " bytes";
+        EXPECT_TRUE(peer.Received() == content_) << "received " << peer.Received().size() << " bytes";
     }
 }
 
@@ -87,7 +87,7 @@ TEST_P(FtpPutFileTest, ServerDroppingTheDataConnectionFailsTheUpload) {
                     DataSetUp(),
                     {"150 go\r\n", DataAction::DropData},
                     {"426 Connection closed; transfer aborted.\r\n", DataAction::None, true}}));
-    const HINTERNET connection = Connect(peer.port());
+    const HINTERNET connection = Connect(peer.Port());
     ASSERT_NE(connection, nullptr);
     EXPECT_FALSE(Put(connection));
     EXPECT_EQ(LastReply(), "426 Connection closed; transfer aborted.");
@@ -95,11 +95,11 @@ TEST_P(FtpPutFileTest, ServerDroppingTheDataConnectionFailsTheUpload) {
 }
 
 TEST_P(FtpPutFileTest, ClosingTheHandleEndsAStalledUpload) {
-    SetTimeout(std::chrono::minutes(10), passive());
+    SetTimeout(std::chrono::minutes(10), Passive());
     // More than the socket buffers of both ends hold, so the sender waits for the peer.
     vxtest::WriteFile(file_, BinaryContent(32 << 20));
     ScriptedFtpPeer peer(AfterLogin({{"200 binary\r\n"}, DataSetUp(), {"150 go\r\n", DataAction::HoldData}}));
-    const HINTERNET connection = Connect(peer.port());
+    const HINTERNET connection = Connect(peer.Port());
     ASSERT_NE(connection, nullptr);
     auto upload = std::async(std::launch::async, [&] { return Put(connection); });
     peer.WaitForLines(5);
@@ -115,7 +115,7 @@ TEST_P(FtpPutFileTest, RefusedStoreLeavesTheConnectionUsable) {
                                      DataSetUp(),
                                      {"553 Could not create file.\r\n"},
                                      {"250 Directory successfully changed.\r\n"}}));
-    const HINTERNET connection = Connect(peer.port());
+    const HINTERNET connection = Connect(peer.Port());
     ASSERT_NE(connection, nullptr);
     EXPECT_FALSE(Put(connection));
     EXPECT_EQ(LastReply(), "553 Could not create file.");
@@ -125,16 +125,16 @@ TEST_P(FtpPutFileTest, RefusedStoreLeavesTheConnectionUsable) {
     std::vector<std::string> expected = DataCommands();
     expected.insert(expected.end(), {"CWD UpdateBx", "QUIT"});
     EXPECT_EQ(AfterLoginShort(peer.Transcript()), expected);
-    EXPECT_EQ(peer.received(), "");
+    EXPECT_EQ(peer.Received(), "");
 }
 
 TEST_P(FtpPutFileTest, NothingIsSentForWhatCannotBeUploaded) {
     ScriptedFtpPeer peer(AfterLogin({}));
-    const HINTERNET connection = Connect(peer.port());
+    const HINTERNET connection = Connect(peer.Port());
     ASSERT_NE(connection, nullptr);
     EXPECT_FALSE(
         FtpPutFileA(connection, (scratch_ / "missing.bin").c_str(), "x.bin", FTP_TRANSFER_TYPE_BINARY, 0));
-    EXPECT_FALSE(FtpPutFileA(connection, scratch_.path().c_str(), "x.bin", FTP_TRANSFER_TYPE_BINARY, 0));
+    EXPECT_FALSE(FtpPutFileA(connection, scratch_.Path().c_str(), "x.bin", FTP_TRANSFER_TYPE_BINARY, 0));
     EXPECT_FALSE(FtpPutFileA(connection, file_.c_str(), "x.bin\r\nDELE y", FTP_TRANSFER_TYPE_BINARY, 0));
     EXPECT_FALSE(FtpPutFileA(connection, file_.c_str(), "", FTP_TRANSFER_TYPE_BINARY, 0));
     EXPECT_FALSE(FtpPutFileA(connection, file_.c_str(), "x.bin", FTP_TRANSFER_TYPE_ASCII, 0));
@@ -159,14 +159,14 @@ TEST_F(FtpPassivePutTest, FallsBackToPasvWhenEpsvIsRefused) {
                                      {"227 Entering Passive Mode ({pasv}).\r\n", DataAction::Listen},
                                      {"150 go\r\n", DataAction::Receive},
                                      {"226 done\r\n", DataAction::None, true}}));
-    const HINTERNET connection = Connect(peer.port());
+    const HINTERNET connection = Connect(peer.Port());
     ASSERT_NE(connection, nullptr);
     EXPECT_TRUE(
         FtpPutFileA(connection, (scratch / "one.bin").c_str(), "one.bin", FTP_TRANSFER_TYPE_BINARY, 0));
     InternetCloseHandle(connection);
     EXPECT_EQ(peer.Transcript(), (std::vector<std::string>{"USER anonymous", "PASS wuzo", "TYPE I", "EPSV",
                                                            "PASV", "STOR one.bin", "QUIT"}));
-    EXPECT_EQ(peer.received(), "x");
+    EXPECT_EQ(peer.Received(), "x");
 }
 
 using FtpActivePutTest = WininetTest;
@@ -178,13 +178,13 @@ TEST_F(FtpActivePutTest, DataConnectionFromAnotherHostIsRefused) {
     ScriptedFtpPeer peer(AfterLogin({{"200 binary\r\n"},
                                      {"200 PORT ok\r\n", DataAction::ConnectToPortFromElsewhere},
                                      {"150 go\r\n", DataAction::Receive}}));
-    const HINTERNET connection = Connect(peer.port());
+    const HINTERNET connection = Connect(peer.Port());
     ASSERT_NE(connection, nullptr);
     EXPECT_FALSE(
         FtpPutFileA(connection, (scratch / "secret.bin").c_str(), "secret.bin", FTP_TRANSFER_TYPE_BINARY, 0));
     InternetCloseHandle(connection);
     peer.Transcript();
-    EXPECT_EQ(peer.received(), "");
+    EXPECT_EQ(peer.Received(), "");
 }
 
 // What lets the worker point at a host firewall: the server announced the transfer and never
@@ -211,7 +211,7 @@ TEST_F(FtpActivePutTest, AServerThatNeverConnectsBackIsToldApartFromOtherFailure
     };
     for (const auto& c : cases) {
         ScriptedFtpPeer peer(AfterLogin(c.steps));
-        const HINTERNET connection = Connect(peer.port());
+        const HINTERNET connection = Connect(peer.Port());
         ASSERT_NE(connection, nullptr) << c.name;
         EXPECT_EQ(
             FtpPutFileA(connection, (scratch / "one.bin").c_str(), "one.bin", FTP_TRANSFER_TYPE_BINARY, 0),

@@ -45,7 +45,7 @@ std::vector<std::string> ScriptedFtpPeer::Transcript() {
     return lines_;
 }
 
-std::string ScriptedFtpPeer::received() {
+std::string ScriptedFtpPeer::Received() {
     std::lock_guard lock(mutex_);
     return received_;
 }

@@ -20,7 +20,7 @@ enum class DataAction {
     ConnectToPort,
     // The same from 127.0.0.2, a host other than the control connection's.
     ConnectToPortFromElsewhere,
-    // After the reply, reads the data connection to its end into received().
+    // After the reply, reads the data connection to its end into Received().
     Receive,
     // After the reply, closes the data connection without reading it.
     DropData,
@@ -47,12 +47,12 @@ public:
     ScriptedFtpPeer(const ScriptedFtpPeer&) = delete;
     ScriptedFtpPeer& operator=(const ScriptedFtpPeer&) = delete;
 
-    int port() const { return port_; }
+    int Port() const { return port_; }
     // Waits until the peer has got `count` lines (or its connection ended); the lines so far.
     std::vector<std::string> WaitForLines(std::size_t count);
     // Waits until the client has closed the connection; every line received.
     std::vector<std::string> Transcript();
-    std::string received();
+    std::string Received();
 
 private:
     void Serve();

@@ -54,16 +54,16 @@ VsftpdServer::VsftpdServer() {
         throw std::runtime_error("no account 'ftp' for vsftpd's anonymous sessions");
     namespace fs = std::filesystem;
     // vsftpd refuses a writable anonymous root; the upload folder inside it belongs to the anonymous account.
-    fs::create_directories(uploadDir());
+    fs::create_directories(UploadDir());
     fs::create_directories(scratch_ / "empty");
-    fs::permissions(scratch_.path(), fs::perms(0755));
+    fs::permissions(scratch_.Path(), fs::perms(0755));
     fs::permissions(scratch_ / "root", fs::perms(0555));
     fs::permissions(scratch_ / "empty", fs::perms(0555));
-    if (::chown(uploadDir().c_str(), account->pw_uid, account->pw_gid) != 0)
+    if (::chown(UploadDir().c_str(), account->pw_uid, account->pw_gid) != 0)
         throw std::runtime_error("cannot give the upload folder to the account 'ftp'");
     port_ = vxtest::FreeTcpPort();
     const fs::path config = scratch_ / "vsftpd.conf";
-    vxtest::WriteFile(config, Configuration(scratch_.path(), port_));
+    vxtest::WriteFile(config, Configuration(scratch_.Path(), port_));
     process_ = std::make_unique<vxtest::ChildProcess>(std::vector<std::string>{kProgram, config.string()});
     if (!vxtest::WaitForTcpPort(port_, std::chrono::seconds(10)))
         throw std::runtime_error("vsftpd does not listen on port " + std::to_string(port_));

@@ -31,7 +31,7 @@ protected:
         SetLayerOptions(options);
         server_ = std::make_unique<VsftpdServer>();
         internet_ = InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-        connection_ = InternetConnectA(internet_, "127.0.0.1", static_cast<INTERNET_PORT>(server_->port()),
+        connection_ = InternetConnectA(internet_, "127.0.0.1", static_cast<INTERNET_PORT>(server_->Port()),
                                        "anonymous", "wuzo", INTERNET_SERVICE_FTP, 0, 0);
         ASSERT_NE(connection_, nullptr) << "login to vsftpd failed";
     }
@@ -68,7 +68,7 @@ TEST_P(VsftpdUploadTest, FilesArriveByteIdentical) {
         ASSERT_TRUE(
             FtpPutFileA(connection_, (local_ / name).c_str(), name.c_str(), FTP_TRANSFER_TYPE_BINARY, 0))
             << name;
-        const std::string stored = vxtest::ReadFile(server_->uploadDir() / name);
+        const std::string stored = vxtest::ReadFile(server_->UploadDir() / name);
         EXPECT_EQ(stored.size(), size);
         EXPECT_TRUE(stored == content) << name << " differs";
     }

@@ -74,7 +74,7 @@ protected:
     }
 
     vxtest::ScratchDir scratch_;
-    vxtest::ChangeCurrentDir inScratch_{scratch_.path()};
+    vxtest::ChangeCurrentDir inScratch_{scratch_.Path()};
     fs::path updateFolder_ = scratch_ / "UPDATEFILES";
     fs::path notUp_ = updateFolder_ / "NotUp";
     vcl::ScopedRecordingResponder boxes_;

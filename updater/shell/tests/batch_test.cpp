@@ -18,7 +18,7 @@ struct BatchRun {
 // Runs the program in `folder` with `arguments`; PATH as given.
 BatchRun RunBatch(const vxtest::ScratchDir& folder, const std::string& arguments,
                   const std::string& path = "/usr/bin:/bin") {
-    const std::string command = "cd '" + folder.path().string() + "' && PATH='" + path + "' exec '" +
+    const std::string command = "cd '" + folder.Path().string() + "' && PATH='" + path + "' exec '" +
                                 vxtest::BuiltProgram("VXFarsend") + "' " + arguments + " 2>stderr.txt";
     EXPECT_TRUE(bin_dir_known);
     const int code = vxtest::RunAndWait({"/bin/sh", "-c", command});

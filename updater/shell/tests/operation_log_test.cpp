@@ -43,7 +43,7 @@ TEST_F(ShellTest, ALogThatCannotBeCreatedIsReported) {
 }
 
 TEST_F(ShellTest, BackupCases) {
-    const std::string start = dir.path().string();
+    const std::string start = dir.Path().string();
     const auto backup = dir / "VXFarsend.logbkup";
     vxtest::WriteFile(dir / "VXFarsend.log", "first run\r\n");
 

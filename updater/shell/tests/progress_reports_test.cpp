@@ -18,7 +18,7 @@ protected:
         return true;
     }
     vxtest::ScratchDir folder_;
-    vxtest::ChangeCurrentDir inFolder_{folder_.path()};
+    vxtest::ChangeCurrentDir inFolder_{folder_.Path()};
     bool parameterFile_ = WriteParameterFile(folder_);
     TVXFarsend form_;
     std::shared_ptr<workertest::RecordingServices> services_ =

@@ -67,7 +67,7 @@ struct FakeFirewall : firewall::INetFwMgr {
 // zero, the process exit intercepted and a fake firewall.
 class ShellTest : public ::testing::Test {
 protected:
-    ShellTest() : cwd_(dir.path()) {
+    ShellTest() : cwd_(dir.Path()) {
         App();
         win32::SetTimeScale(0);
         vcl::Application.Title = "VXFarsend";

@@ -157,7 +157,7 @@ TEST_F(ShellTest, ConstructionReadsSettingsAndShowsTheTitle) {
     EXPECT_TRUE(form->CheckBox1.Enabled());
     EXPECT_FALSE(form->KOBDS.Enabled());
     EXPECT_TRUE(form->RunCompleted);
-    EXPECT_EQ(form->StartDirectory, dir.path().string());
+    EXPECT_EQ(form->StartDirectory, dir.Path().string());
     EXPECT_EQ(form->UpdateFolderPath, (dir / "UPDATEFILES").string());
     EXPECT_EQ(form->OsDescription, "0");
     EXPECT_FALSE(form->FirewallCapable);

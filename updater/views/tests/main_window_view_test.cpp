@@ -48,7 +48,7 @@ QApplication& App() {
 
 class MainWindowViewTest : public ::testing::Test {
 protected:
-    MainWindowViewTest() : cwd_(dir.path()) {
+    MainWindowViewTest() : cwd_(dir.Path()) {
         App();
         vcl::Application.Title = "VXFarsend";
         vcl::Application.Initialize("VXFarsend");

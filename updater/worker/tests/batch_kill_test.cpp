@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         VX_REQUIRE_OWN_NETWORK_NAMESPACE();
         ASSERT_EQ(vxtest::RunAndWait(
-                      {vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder_.path().string()}),
+                      {vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder_.Path().string()}),
                   0);
         // The firmware and one category: a run with a restart, an upload and every settings write.
         for (const auto& entry : std::filesystem::directory_iterator(folder_ / "UPDATEFILES"))
@@ -65,9 +65,9 @@ protected:
 
     // Watchdogs of 100 ms and more: a busy machine running the sanitizers still logs in within them.
     std::unique_ptr<vxtest::ChildProcess> StartRun() {
-        const std::string command = "cd '" + folder_.path().string() + "' && exec '" +
+        const std::string command = "cd '" + folder_.Path().string() + "' && exec '" +
                                     vxtest::BuiltProgram("VXFarsend") + "' --batch 127.0.0.1 --ftp-port " +
-                                    std::to_string(device_->ftpPort()) + " --time-scale 0.02 2>>stderr.txt";
+                                    std::to_string(device_->FtpPort()) + " --time-scale 0.02 2>>stderr.txt";
         return std::make_unique<vxtest::ChildProcess>(std::vector<std::string>{"/bin/sh", "-c", command});
     }
 
@@ -94,7 +94,7 @@ TEST_F(BatchKill, AKilledRunLeavesEveryKeyAndTheNextRunCompletes) {
                      " us");
         auto killed = StartRun();
         std::this_thread::sleep_for(killAfter);
-        ::kill(killed->pid(), SIGKILL);
+        ::kill(killed->Pid(), SIGKILL);
         killed->Wait(10s);
 
         const std::optional<Settings> after = ParseSettings(vxtest::ReadFile(folder_ / "VXFarsend.ini"));

@@ -23,10 +23,10 @@ const std::string kUpgradeEnded = "The upgrade ended.\n\nPlease reactivate the V
 class CategoryTransfer : public WorkerRun {
 protected:
     int Count(const std::string& line) const {
-        const std::vector<std::string> lines = device_->commandLines();
+        const std::vector<std::string> lines = device_->CommandLines();
         return static_cast<int>(std::count(lines.begin(), lines.end(), line));
     }
-    bool NothingRejected() const { return device_->state()["rejected"].toArray().isEmpty(); }
+    bool NothingRejected() const { return device_->State()["rejected"].toArray().isEmpty(); }
     // Every package the device applied carries, behind its header, the bytes of one update file.
     void ExpectAppliedBytesAreUpdateFiles() const {
         std::set<QString> sums;
@@ -38,7 +38,7 @@ protected:
                         .toHex());
             }
         }
-        const QJsonObject categories = device_->state()["categories"].toObject();
+        const QJsonObject categories = device_->State()["categories"].toObject();
         for (const QString& category : categories.keys())
             for (const auto& entry : categories[category].toArray())
                 EXPECT_TRUE(sums.contains(entry.toObject()["sha256"].toString()))
@@ -96,7 +96,7 @@ TEST_F(CategoryTransfer, MultiFileListStopsAtTheFirstFailedUploadAndKeepsItsPack
     EXPECT_FALSE(exitCode());
     EXPECT_THAT(BoxTexts(), ElementsAre(kUpgradeEnded));
 
-    const std::vector<std::string> lines = device_->commandLines();
+    const std::vector<std::string> lines = device_->CommandLines();
     const auto failed = std::find(lines.begin(), lines.end(), "STOR title.gif");
     ASSERT_NE(failed, lines.end());
     const auto reconnect = std::find(failed, lines.end(), "EXCM g_lqlxj");
@@ -182,7 +182,7 @@ TEST_F(CategoryTransfer, SipGoesOnAfterAFailedUploadOnlyWithItsFailureCopy) {
         EXPECT_THAT(BoxTexts(), ElementsAre(kUpgradeEnded));
         EXPECT_EQ(LogHas("SIP : Failed in the Failedfile copy."), !c.copyWritable);
 
-        const std::vector<std::string> lines = device_->commandLines();
+        const std::vector<std::string> lines = device_->CommandLines();
         const auto failed = std::find(lines.begin(), lines.end(), "STOR SIPDT1.bmp");
         ASSERT_NE(failed, lines.end());
         const auto reconnect = std::find(failed, lines.end(), "EXCM g_lqlxj");
@@ -308,7 +308,7 @@ TEST_F(CategoryTransfer, FailureLinesAreFollowedByWhatWentWrong) {
         StartDevice({.faults = c.faults});
         std::string context = c.context;
         if (const auto at = context.find("PORT"); at != std::string::npos)
-            context.replace(at, 4, std::to_string(device_->ftpPort()));
+            context.replace(at, 4, std::to_string(device_->FtpPort()));
         const std::string stopAt = c.stopDeviceAt ? c.stopDeviceAt : "";
         onStatus_ = [&](const std::string& text) {
             if (text == stopAt)
@@ -335,7 +335,7 @@ TEST_F(CategoryTransfer, LogoGoesUpAsLogoBmpWhateverItsCase) {
     RunUpdate();
     EXPECT_THAT(BoxTexts(), ElementsAre(kUpgradeEnded));
     EXPECT_THAT(Applied("LOGO"), ElementsAre("LOGO.bmp"));
-    const QJsonObject logo = device_->state()["categories"].toObject()["LOGO"].toArray().first().toObject();
+    const QJsonObject logo = device_->State()["categories"].toObject()["LOGO"].toArray().first().toObject();
     EXPECT_EQ(logo["headerName"].toString(), "logo.Bmp");
     EXPECT_EQ(logo["code"].toInt(), 11);
 }

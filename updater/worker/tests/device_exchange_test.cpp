@@ -28,7 +28,7 @@ protected:
         vx::wininet::SetLayerOptions({.passive = false, .socketTimeout = 2s});
         services_ = std::make_shared<workertest::RecordingServices>();
         run_.services = services_;
-        run_.log = std::make_shared<RunLog>(scratch_.path().string(), services_);
+        run_.log = std::make_shared<RunLog>(scratch_.Path().string(), services_);
         run_.hostAddress = "127.0.0.1";
     }
     void Connect(ScriptedFtpPeer::Script script) {
@@ -230,7 +230,7 @@ TEST_F(DeviceExchange, ReconnectWithoutArpClearingFails) {
 TEST(RunLogLines, HoldUpTo2045CharactersAndEndInCrLf) {
     vxtest::ScratchDir scratch;
     auto services = std::make_shared<workertest::RecordingServices>();
-    RunLog log(scratch.path().string(), services);
+    RunLog log(scratch.Path().string(), services);
     const std::string longest(2045, 'x');
     EXPECT_TRUE(log.Write(longest));
     EXPECT_TRUE(log.Write(longest + "yz"));

@@ -96,7 +96,7 @@ protected:
     // A fresh program folder and device for the next run.
     void Next() {
         TearDown();
-        for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
             std::filesystem::remove_all(entry.path());
         SetUp();
     }
@@ -191,7 +191,7 @@ TEST_F(FaultTable, AConnectionCutInAnyUploadIsRetriedOnce) {
     Run("");
     std::vector<std::string> selectedFor;
     std::string selected;
-    for (const std::string& line : device_->commandLines()) {
+    for (const std::string& line : device_->CommandLines()) {
         if (line.starts_with("EXCM k_"))
             selected = line.substr(5);
         if (line.starts_with("STOR "))

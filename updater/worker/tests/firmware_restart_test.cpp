@@ -20,10 +20,10 @@ const std::string kCpuWarning = "When CPU is renewed, VL-T4 reactivates. Please 
 class FirmwareRestart : public WorkerRun {
 protected:
     int Count(const std::string& line) const {
-        const std::vector<std::string> lines = device_->commandLines();
+        const std::vector<std::string> lines = device_->CommandLines();
         return static_cast<int>(std::count(lines.begin(), lines.end(), line));
     }
-    int Connections() const { return device_->state()["connections"].toObject()["accepted"].toInt(); }
+    int Connections() const { return device_->State()["connections"].toObject()["accepted"].toInt(); }
     int CountdownTexts() const {
         return static_cast<int>(
             std::count_if(statusTexts_.begin(), statusTexts_.end(), [](const std::string& text) {
@@ -41,8 +41,8 @@ TEST_F(FirmwareRestart, WholeRunUpdatesEveryCategoryAndVerifiesTheNewFirmware) {
     for (const char* category : {"CPU", "FPGA", "RESIZE", "WEB0", "WEB1", "CURSOR", "ICON", "SDT", "GAMMA",
                                  "SCENE", "LOGO", "SIP", "FONT"})
         EXPECT_FALSE(Applied(category).empty()) << category;
-    EXPECT_TRUE(device_->state()["rejected"].toArray().isEmpty());
-    EXPECT_EQ(device_->state()["restarts"].toInt(), 1);
+    EXPECT_TRUE(device_->State()["rejected"].toArray().isEmpty());
+    EXPECT_EQ(device_->State()["restarts"].toInt(), 1);
     EXPECT_EQ(CountdownTexts(), 100);
     EXPECT_EQ(form_->KOADS.Text().rfind("VX-T4: 410.12.3.B41001", 0), 0u) << form_->KOADS.Text();
     EXPECT_TRUE(form_->KOADS.Visible() && form_->VAE.Visible() && form_->VAE_C.Visible());
@@ -183,7 +183,7 @@ TEST_F(FirmwareRestart, BatchModeRunsTheWholeUpdateAndEndsWithExitCode0) {
     StartDevice({.restartSeconds = 0.02});
     const int code =
         vxtest::RunAndWait({vxtest::BuiltProgram("VXFarsend"), "--batch", "127.0.0.1", "--ftp-port",
-                            std::to_string(device_->ftpPort()), "--time-scale", "0.001"});
+                            std::to_string(device_->FtpPort()), "--time-scale", "0.001"});
     EXPECT_EQ(code, 0);
     for (const char* category : {"CPU", "FPGA", "WEB0", "ICON", "SIP", "FONT"})
         EXPECT_FALSE(Applied(category).empty()) << category;
@@ -197,7 +197,7 @@ TEST_F(FirmwareRestart, FirstBatchRunWithoutASettingsFileMigratesTo410WithoutQue
         StartDevice({.restartSeconds = 0.02});
         std::filesystem::remove(folder_ / "VXFarsend.ini");
         const std::string command = "exec '" + vxtest::BuiltProgram("VXFarsend") +
-                                    "' --batch 127.0.0.1 --ftp-port " + std::to_string(device_->ftpPort()) +
+                                    "' --batch 127.0.0.1 --ftp-port " + std::to_string(device_->FtpPort()) +
                                     " --time-scale 0.001 " + answer + " 2>stderr.txt";
         EXPECT_EQ(vxtest::RunAndWait({"/bin/sh", "-c", command}), 0);
         const std::string output = vxtest::ReadFile(folder_ / "stderr.txt");

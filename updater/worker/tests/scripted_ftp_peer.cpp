@@ -25,7 +25,7 @@ std::vector<std::string> ScriptedFtpPeer::Transcript() const {
 }
 
 void ScriptedFtpPeer::Serve() {
-    pollfd fds[2] = {{listener_.Get(), POLLIN, 0}, {stop_.fd(), POLLIN, 0}};
+    pollfd fds[2] = {{listener_.Get(), POLLIN, 0}, {stop_.Fd(), POLLIN, 0}};
     while (::poll(fds, 2, -1) > 0 && !(fds[1].revents & POLLIN)) {
         const vx::posix::OwnedFd client(::accept(listener_.Get(), nullptr, nullptr));
         if (client)
@@ -40,7 +40,7 @@ void ScriptedFtpPeer::ServeClient(int client) {
     };
     send("220 scripted peer ready");
     std::string pending;
-    pollfd fds[2] = {{client, POLLIN, 0}, {stop_.fd(), POLLIN, 0}};
+    pollfd fds[2] = {{client, POLLIN, 0}, {stop_.Fd(), POLLIN, 0}};
     while (::poll(fds, 2, -1) > 0 && !(fds[1].revents & POLLIN)) {
         char buffer[512];
         const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);

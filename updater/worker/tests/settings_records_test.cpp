@@ -16,7 +16,7 @@ protected:
     std::string Ini() const { return (scratch_ / "VXFarsend.ini").string(); }
     SettingsRecords Make() {
         return SettingsRecords(Ini(), services_,
-                               std::make_shared<RunLog>(scratch_.path().string(), services_));
+                               std::make_shared<RunLog>(scratch_.Path().string(), services_));
     }
     std::vector<std::string> Recent() const {
         std::vector<std::string> list;
@@ -102,7 +102,7 @@ TEST_F(Records, AMissingFileIsCreatedAndAnUncreatableOneShowsTheAccessBox) {
         SCOPED_TRACE(c.name);
         auto services = std::make_shared<workertest::RecordingServices>();
         SettingsRecords records(c.ini.string(), services,
-                                std::make_shared<RunLog>(scratch_.path().string(), services));
+                                std::make_shared<RunLog>(scratch_.Path().string(), services));
         const bool complete = records.ReadUpdateComplete();
         const bool pending = records.ReadDefaultSetPending();
         records.RememberDeviceAddress("10.0.0.9");

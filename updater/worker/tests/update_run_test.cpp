@@ -51,7 +51,7 @@ TEST_F(UpdateRunTest, DeviceWithNothingToSendConnectsIdentifiesAndCloses) {
                 EXPECT_TRUE(LogHas(line)) << line;
         }
         // The device saw the three words twice each, then the identity query.
-        const std::vector<std::string> lines = device_->commandLines();
+        const std::vector<std::string> lines = device_->CommandLines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "EXCM g_lqlxj"), 2);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "EXCM f_QIGSX"), 2);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "EXCM r_inf"), 4);
@@ -98,7 +98,7 @@ TEST_F(UpdateRunTest, RefusedFirstWordLogsTheTextAndBuff) {
     ASSERT_NE(at, log.end());
     ASSERT_NE(at + 1, log.end());
     EXPECT_EQ(*(at + 1), "buff");
-    EXPECT_THAT(device_->commandLines(), Not(Contains("EXCM c_tarvo")));
+    EXPECT_THAT(device_->CommandLines(), Not(Contains("EXCM c_tarvo")));
 }
 
 TEST_F(UpdateRunTest, CameraCode0200AddsSixtySecondsToTheRestartWait) {
@@ -132,7 +132,7 @@ TEST_F(UpdateRunTest, SwitchesFromAnEarlierRunAskTheirQuestion) {
         }
         EXPECT_EQ(form_->DefaultSettingRequested, c.defaultSet);
         EXPECT_EQ(form_->CheckBox1.Checked(), c.defaultSet);
-        const std::vector<std::string> lines = device_->commandLines();
+        const std::vector<std::string> lines = device_->CommandLines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "EXCM w_stupall"), c.defaultSet ? 2 : 0);
         // The run completed either way: both switches are reset.
         EXPECT_EQ(Setting("SWITCH", "UPDATECOMP"), "TRUE");
@@ -152,7 +152,7 @@ TEST_F(UpdateRunTest, Version10IdentityRequestsTheDefaultSetting) {
     EXPECT_FALSE(exitCode());
     EXPECT_TRUE(form_->DefaultSettingRequested);
     EXPECT_TRUE(form_->CheckBox1.Checked());
-    EXPECT_THAT(device_->commandLines(), Contains("EXCM w_stupall"));
+    EXPECT_THAT(device_->CommandLines(), Contains("EXCM w_stupall"));
     EXPECT_THAT(statusTexts_, Contains("Now Default Set..."));
     EXPECT_EQ(BoxTexts().back(), kUpgradeEnded);
 }

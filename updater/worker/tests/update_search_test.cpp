@@ -24,7 +24,7 @@ protected:
             vxtest::WriteFile(scratch_ / name, "data");
     }
     SearchOutcome Run() {
-        inputs_.updateFolder = scratch_.path().string();
+        inputs_.updateFolder = scratch_.Path().string();
         return SearchUpdateFiles(inputs_);
     }
     vxtest::ScratchDir scratch_;
@@ -113,7 +113,7 @@ TEST_F(UpdateSearch, FontNeedsExactlyOneFileAndFirmware310AfterTheRun) {
         for (const std::string& name : c.files)
             vxtest::WriteFile(folder / name, "x");
         SearchInputs inputs = inputs_;
-        inputs.updateFolder = folder.path().string();
+        inputs.updateFolder = folder.Path().string();
         inputs.versionBefore = ParseDeviceVersion(c.versionBefore);
         inputs.updateFilesVersion = c.filesVersion;
         EXPECT_EQ(SearchUpdateFiles(inputs).enabled[Index(Category::FONT)], c.enabled) << c.versionBefore;

@@ -41,7 +41,7 @@ void WorkerRun::SetUp() {
     closedByTimer_ = false;
     runEnded_ = false;
     previousDirectory_ = std::filesystem::current_path().string();
-    std::filesystem::current_path(folder_.path());
+    std::filesystem::current_path(folder_.Path());
     vcl::Application.SetExeName((folder_ / "VXFarsend").string());
     win32::SetTimeScale(0.001);
     responder_ = std::make_unique<vcl::ScopedRecordingResponder>();
@@ -57,7 +57,7 @@ void WorkerRun::SetUp() {
         throw win32::ProcessEnded{code};
     });
     ASSERT_EQ(vxtest::RunAndWait(
-                  {vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder_.path().string()}),
+                  {vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder_.Path().string()}),
               0);
 }
 
@@ -99,7 +99,7 @@ void WorkerRun::AddUpdateFile(const std::string& name, const std::string& bytes)
 void WorkerRun::RunUpdate() {
     ASSERT_TRUE(device_) << "StartDevice first";
     form_ = std::make_unique<TVXFarsend>();
-    form_->FtpPort = device_->ftpPort();
+    form_->FtpPort = device_->FtpPort();
     form_->IPHost.SetText("127.0.0.1");
     // Shown without FormShow's warnings, so that the closing timer's Close shows as hidden.
     form_->SetVisible(true);
@@ -168,7 +168,7 @@ std::string WorkerRun::Setting(const std::string& section, const std::string& ke
 std::vector<std::string> WorkerRun::Applied(const std::string& category) const {
     std::vector<std::string> names;
     const QJsonArray entries =
-        device_->state()["categories"].toObject()[QString::fromStdString(category)].toArray();
+        device_->State()["categories"].toObject()[QString::fromStdString(category)].toArray();
     for (const auto& entry : entries)
         names.push_back(entry.toObject()["name"].toString().toStdString());
     return names;

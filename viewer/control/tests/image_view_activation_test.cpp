@@ -85,8 +85,8 @@ TEST(ImageViewActivation, ActivatesInPlaceInTheSitesWindowAndDeactivates) {
     {
         auto control = NewControl();
         control->put_ServerPort(static_cast<std::int16_t>(vxtest::FreeTcpPort()));
-        auto object = As<IOleObject>(control.get(), IID_IOleObject);
-        auto inPlace = As<IOleInPlaceObject>(control.get(), IID_IOleInPlaceObject);
+        auto object = As<IOleObject>(control.Get(), IID_IOleObject);
+        auto inPlace = As<IOleInPlaceObject>(control.Get(), IID_IOleInPlaceObject);
         HWND window = nullptr;
         EXPECT_EQ(inPlace->GetWindow(&window), E_FAIL) << "no window before activation";
         ASSERT_EQ(object->SetClientSite(&site), S_OK);
@@ -133,11 +133,11 @@ TEST(ImageViewActivation, AClickGivesTheControlTheFocusAndMakesItUiActive) {
     Site site(gdi::WindowFromWidget(&container));
     auto control = NewControl();
     control->put_ServerPort(static_cast<std::int16_t>(vxtest::FreeTcpPort()));
-    auto object = As<IOleObject>(control.get(), IID_IOleObject);
+    auto object = As<IOleObject>(control.Get(), IID_IOleObject);
     ASSERT_EQ(object->SetClientSite(&site), S_OK);
     ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, nullptr), S_OK);
     HWND window = nullptr;
-    ASSERT_EQ(As<IOleInPlaceObject>(control.get(), IID_IOleInPlaceObject)->GetWindow(&window), S_OK);
+    ASSERT_EQ(As<IOleInPlaceObject>(control.Get(), IID_IOleInPlaceObject)->GetWindow(&window), S_OK);
     QWidget* widget = gdi::WidgetFromWindow(window);
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(site.events, std::vector<std::string>{"activate"});
@@ -152,7 +152,7 @@ TEST(ImageViewActivation, AClickGivesTheControlTheFocusAndMakesItUiActive) {
 
 TEST(ImageViewActivation, DrawsTheConnectingTextBeforeAnyWindow) {
     auto control = NewControl();
-    auto view = As<IViewObject>(control.get(), IID_IViewObject);
+    auto view = As<IViewObject>(control.Get(), IID_IViewObject);
     QImage image(200, 100, QImage::Format_RGB32);
     image.fill(Qt::white);
     {

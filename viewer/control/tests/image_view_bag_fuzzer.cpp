@@ -9,10 +9,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ComPtr<IPersistPropertyBag> control;
     if (Failed(ObjectRoot::CreateInstance<viewer::ImageView>(nullptr, IID_IPersistPropertyBag,
-                                                             control.outVoid())))
+                                                             control.OutVoid())))
         return 0;
     ComPtr<IPropertyBag> bag;
-    if (Failed(CreateMemoryPropertyBag(bag.out())))
+    if (Failed(CreateMemoryPropertyBag(bag.Out())))
         return 0;
     std::string_view input(reinterpret_cast<const char*>(data), size);
     while (!input.empty()) {
@@ -28,16 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         value.bstrVal = BstrFromUtf8(line.substr(equals + 1));
         bag->Write(name.c_str(), &value);
     }
-    if (Failed(control->Load(bag.get(), nullptr)))
+    if (Failed(control->Load(bag.Get(), nullptr)))
         return 0;
     ComPtr<IPersistStreamInit> stream;
-    control->QueryInterface(IID_IPersistStreamInit, stream.outVoid());
+    control->QueryInterface(IID_IPersistStreamInit, stream.OutVoid());
     ComPtr<IStream> saved;
-    CreateMemoryStream({}, saved.out());
-    if (Failed(stream->Save(saved.get(), true)))
+    CreateMemoryStream({}, saved.Out());
+    if (Failed(stream->Save(saved.Get(), true)))
         __builtin_trap();
     saved->Seek(0, STREAM_SEEK_SET, nullptr);
-    if (Failed(stream->Load(saved.get())))
+    if (Failed(stream->Load(saved.Get())))
         __builtin_trap();
     return 0;
 }

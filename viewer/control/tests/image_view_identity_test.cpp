@@ -15,26 +15,26 @@ constexpr IID IID_IConnectionPointContainer{
 
 IUnknown* Identity(IUnknown* face) {
     ComPtr<IUnknown> unknown;
-    EXPECT_EQ(face->QueryInterface(IID_IUnknown, unknown.outVoid()), S_OK);
-    return unknown.get();
+    EXPECT_EQ(face->QueryInterface(IID_IUnknown, unknown.OutVoid()), S_OK);
+    return unknown.Get();
 }
 
 TEST(ImageViewIdentity, AnswersItsInterfacesWithOneIdentity) {
     auto control = NewControl();
-    IUnknown* identity = Identity(control.get());
+    IUnknown* identity = Identity(control.Get());
     for (const IID* iid :
          {&IID_IImageView, &IID_IDispatch, &IID_IViewObjectEx, &IID_IViewObject2, &IID_IViewObject,
           &IID_IOleInPlaceObjectWindowless, &IID_IOleInPlaceObject, &IID_IOleWindow,
           &IID_IOleInPlaceActiveObject, &IID_IOleControl, &IID_IOleObject, &IID_IPersistStreamInit,
           &IID_IPersist, &IID_IPersistPropertyBag, &IID_IObjectSafety}) {
         ComPtr<IUnknown> face;
-        ASSERT_EQ(control->QueryInterface(*iid, face.outVoid()), S_OK) << GuidToRegistryString(*iid);
-        EXPECT_EQ(Identity(face.get()), identity) << GuidToRegistryString(*iid);
+        ASSERT_EQ(control->QueryInterface(*iid, face.OutVoid()), S_OK) << GuidToRegistryString(*iid);
+        EXPECT_EQ(Identity(face.Get()), identity) << GuidToRegistryString(*iid);
     }
     ComPtr<IUnknown> persist, streamInit;
-    control->QueryInterface(IID_IPersist, persist.outVoid());
-    control->QueryInterface(IID_IPersistStreamInit, streamInit.outVoid());
-    EXPECT_EQ(persist.get(), streamInit.get()) << "IPersist is answered with IPersistStreamInit";
+    control->QueryInterface(IID_IPersist, persist.OutVoid());
+    control->QueryInterface(IID_IPersistStreamInit, streamInit.OutVoid());
+    EXPECT_EQ(persist.Get(), streamInit.Get()) << "IPersist is answered with IPersistStreamInit";
 
     for (const IID* iid : {&IID_IPersistStorage, &IID_IDataObject, &IID_IQuickActivate,
                            &IID_IProvideClassInfo, &IID_IConnectionPointContainer, &IID_IClassFactory}) {
@@ -43,10 +43,10 @@ TEST(ImageViewIdentity, AnswersItsInterfacesWithOneIdentity) {
         EXPECT_EQ(face, nullptr);
     }
     CLSID clsid;
-    ASSERT_EQ(As<IPersist>(control.get(), IID_IPersist)->GetClassID(&clsid), S_OK);
+    ASSERT_EQ(As<IPersist>(control.Get(), IID_IPersist)->GetClassID(&clsid), S_OK);
     EXPECT_EQ(clsid, CLSID_ImageView);
     DWORD status = 0;
-    ASSERT_EQ(As<IOleObject>(control.get(), IID_IOleObject)->GetMiscStatus(DVASPECT_CONTENT, &status), S_OK);
+    ASSERT_EQ(As<IOleObject>(control.Get(), IID_IOleObject)->GetMiscStatus(DVASPECT_CONTENT, &status), S_OK);
     EXPECT_EQ(status, 131473u);
 }
 
@@ -80,11 +80,11 @@ TEST(ImageViewIdentity, AggregatedControlDelegatesToItsOuterObject) {
     EXPECT_EQ(outer.references, 1u) << "the inner unknown holds no reference on its outer object";
 
     ComPtr<IImageView> control;
-    ASSERT_EQ(outer.inner->QueryInterface(IID_IImageView, control.outVoid()), S_OK);
+    ASSERT_EQ(outer.inner->QueryInterface(IID_IImageView, control.OutVoid()), S_OK);
     EXPECT_EQ(outer.references, 2u) << "the interface's reference is counted by the outer object";
-    EXPECT_EQ(Identity(control.get()), &outer) << "the aggregate has the outer object's identity";
+    EXPECT_EQ(Identity(control.Get()), &outer) << "the aggregate has the outer object's identity";
     EXPECT_EQ(outer.references, 2u);
-    control.reset();
+    control.Reset();
     EXPECT_EQ(outer.references, 1u);
 
     outer.inner->Release();

@@ -8,15 +8,15 @@ namespace {
 // Little-endian stream bytes, built field by field.
 struct Bytes {
     std::vector<std::uint8_t> data;
-    Bytes& u16(std::uint16_t v) { return raw(&v, 2); }
-    Bytes& u32(std::uint32_t v) { return raw(&v, 4); }
-    Bytes& f32(float v) { return raw(&v, 4); }
-    Bytes& text(std::u16string_view s) { // VT_BSTR with count and terminator
-        u16(VT_BSTR).u32(static_cast<std::uint32_t>(s.size() * 2 + 2));
-        raw(s.data(), s.size() * 2);
-        return u16(0);
+    Bytes& U16(std::uint16_t v) { return Raw(&v, 2); }
+    Bytes& U32(std::uint32_t v) { return Raw(&v, 4); }
+    Bytes& F32(float v) { return Raw(&v, 4); }
+    Bytes& Text(std::u16string_view s) { // VT_BSTR with count and terminator
+        U16(VT_BSTR).U32(static_cast<std::uint32_t>(s.size() * 2 + 2));
+        Raw(s.data(), s.size() * 2);
+        return U16(0);
     }
-    Bytes& raw(const void* p, std::size_t n) {
+    Bytes& Raw(const void* p, std::size_t n) {
         data.insert(data.end(), static_cast<const std::uint8_t*>(p), static_cast<const std::uint8_t*>(p) + n);
         return *this;
     }
@@ -24,33 +24,33 @@ struct Bytes {
 
 Bytes DefaultStream(std::uint32_t version = 0x0710) {
     Bytes b;
-    b.u32(version).u32(5080).u32(5080);
-    b.text(u"127.0.0.1").u16(VT_I2).u16(10001);
-    b.text(u"224.0.0.1").u16(VT_I2).u16(10002);
-    b.u16(VT_I4).u32(10).u16(VT_I2).u16(0).u16(VT_R4).f32(1.0f);
+    b.U32(version).U32(5080).U32(5080);
+    b.Text(u"127.0.0.1").U16(VT_I2).U16(10001);
+    b.Text(u"224.0.0.1").U16(VT_I2).U16(10002);
+    b.U16(VT_I4).U32(10).U16(VT_I2).U16(0).U16(VT_R4).F32(1.0f);
     return b;
 }
 
 std::vector<std::uint8_t> Saved(IUnknown* control) {
     auto persist = As<IPersistStreamInit>(control, IID_IPersistStreamInit);
     ComPtr<IStream> stream;
-    EXPECT_EQ(CreateMemoryStream({}, stream.out()), S_OK);
-    EXPECT_EQ(persist->Save(stream.get(), true), S_OK);
-    return MemoryStreamBytes(stream.get());
+    EXPECT_EQ(CreateMemoryStream({}, stream.Out()), S_OK);
+    EXPECT_EQ(persist->Save(stream.Get(), true), S_OK);
+    return MemoryStreamBytes(stream.Get());
 }
 
 HRESULT LoadStream(IUnknown* control, std::vector<std::uint8_t> bytes) {
     auto persist = As<IPersistStreamInit>(control, IID_IPersistStreamInit);
     ComPtr<IStream> stream;
-    EXPECT_EQ(CreateMemoryStream(std::move(bytes), stream.out()), S_OK);
-    return persist->Load(stream.get());
+    EXPECT_EQ(CreateMemoryStream(std::move(bytes), stream.Out()), S_OK);
+    return persist->Load(stream.Get());
 }
 
 // A control whose every property differs from its default.
 ComPtr<IImageView> ChangedControl() {
     auto control = NewControl();
     Bstr address(SysAllocString(u"10.1.2.3"));
-    control->put_ServerAddress(address.get());
+    control->put_ServerAddress(address.Get());
     control->put_ServerPort(-25536); // port 40000
     control->put_MulticastAddress(nullptr);
     control->put_RecvPort(4321);
@@ -64,37 +64,37 @@ const Properties kChanged{"10.1.2.3", -25536, "(null)", 4321, 3, 1, 0.75f};
 
 TEST(ImageViewStream, SavesTheDefaultsByteForByte) {
     auto control = NewControl();
-    EXPECT_EQ(Saved(control.get()), DefaultStream().data);
+    EXPECT_EQ(Saved(control.Get()), DefaultStream().data);
     std::uint64_t size = 0;
-    ASSERT_EQ(As<IPersistStreamInit>(control.get(), IID_IPersistStreamInit)->GetSizeMax(&size), S_OK);
+    ASSERT_EQ(As<IPersistStreamInit>(control.Get(), IID_IPersistStreamInit)->GetSizeMax(&size), S_OK);
     EXPECT_EQ(size, DefaultStream().data.size());
 }
 
 TEST(ImageViewStream, RoundTripKeepsEveryPropertyAndTheNullString) {
     auto source = ChangedControl();
-    auto oleObject = As<IOleObject>(source.get(), IID_IOleObject);
+    auto oleObject = As<IOleObject>(source.Get(), IID_IOleObject);
     const SIZEL extent{1234, 567};
     ASSERT_EQ(oleObject->SetExtent(DVASPECT_CONTENT, &extent), S_OK);
-    const auto bytes = Saved(source.get());
+    const auto bytes = Saved(source.Get());
     Bytes nullString;
-    nullString.u16(VT_BSTR).u32(0);
+    nullString.U16(VT_BSTR).U32(0);
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), nullString.data.begin(), nullString.data.end()),
               bytes.end());
 
     auto copy = NewControl();
-    ASSERT_EQ(LoadStream(copy.get(), bytes), S_OK);
-    EXPECT_EQ(Read(copy.get()), kChanged);
-    EXPECT_EQ(Saved(copy.get()), bytes) << "saved again, the same bytes";
+    ASSERT_EQ(LoadStream(copy.Get(), bytes), S_OK);
+    EXPECT_EQ(Read(copy.Get()), kChanged);
+    EXPECT_EQ(Saved(copy.Get()), bytes) << "saved again, the same bytes";
     SIZEL loaded;
-    ASSERT_EQ(As<IOleObject>(copy.get(), IID_IOleObject)->GetExtent(DVASPECT_CONTENT, &loaded), S_OK);
+    ASSERT_EQ(As<IOleObject>(copy.Get(), IID_IOleObject)->GetExtent(DVASPECT_CONTENT, &loaded), S_OK);
     EXPECT_EQ(loaded.cx, 1234);
     EXPECT_EQ(loaded.cy, 567);
 }
 
 TEST(ImageViewStream, OlderVersionsLoad) {
     auto control = ChangedControl();
-    ASSERT_EQ(LoadStream(control.get(), DefaultStream(0x0700).data), S_OK);
-    EXPECT_EQ(Read(control.get()), kDefaults);
+    ASSERT_EQ(LoadStream(control.Get(), DefaultStream(0x0700).data), S_OK);
+    EXPECT_EQ(Read(control.Get()), kDefaults);
 }
 
 // Whatever a hostile stream holds, the load fails cleanly and the control is as it was.
@@ -109,9 +109,9 @@ TEST(ImageViewStream, BadStreamsFailAndChangeNothing) {
             std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(length)));
     auto withString = [](std::uint32_t count, std::size_t bytesAfter) {
         Bytes b;
-        b.u32(0x0710).u32(1).u32(1).u16(VT_BSTR).u32(count);
+        b.U32(0x0710).U32(1).U32(1).U16(VT_BSTR).U32(count);
         for (std::size_t i = 0; i < bytesAfter; ++i)
-            b.u16(0x41);
+            b.U16(0x41);
         return b.data;
     };
     cases.emplace_back("odd string count", withString(5, 3));
@@ -120,39 +120,39 @@ TEST(ImageViewStream, BadStreamsFailAndChangeNothing) {
     cases.emplace_back("string count past the stream's end", withString((1u << 20) + 2, 8));
     auto withFirst = [](auto write) {
         Bytes b;
-        b.u32(0x0710).u32(1).u32(1);
+        b.U32(0x0710).U32(1).U32(1);
         write(b);
         return b.data;
     };
-    cases.emplace_back("VT_DISPATCH", withFirst([](Bytes& b) { b.u16(VT_DISPATCH).u32(0x12345678).u32(0); }));
-    cases.emplace_back("VT_UNKNOWN", withFirst([](Bytes& b) { b.u16(VT_UNKNOWN).u32(0); }));
-    cases.emplace_back("VT_I4 | VT_BYREF", withFirst([](Bytes& b) { b.u16(0x4003).u32(0); }));
+    cases.emplace_back("VT_DISPATCH", withFirst([](Bytes& b) { b.U16(VT_DISPATCH).U32(0x12345678).U32(0); }));
+    cases.emplace_back("VT_UNKNOWN", withFirst([](Bytes& b) { b.U16(VT_UNKNOWN).U32(0); }));
+    cases.emplace_back("VT_I4 | VT_BYREF", withFirst([](Bytes& b) { b.U16(0x4003).U32(0); }));
     Bytes wrongType;
-    wrongType.u32(0x0710).u32(1).u32(1).text(u"a").text(u"not a port").text(u"b").u16(VT_I2).u16(2);
-    wrongType.u16(VT_I4).u32(10).u16(VT_I2).u16(0).u16(VT_R4).f32(1.0f);
+    wrongType.U32(0x0710).U32(1).U32(1).Text(u"a").Text(u"not a port").Text(u"b").U16(VT_I2).U16(2);
+    wrongType.U16(VT_I4).U32(10).U16(VT_I2).U16(0).U16(VT_R4).F32(1.0f);
     cases.emplace_back("text for a short", wrongType.data);
 
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         auto control = ChangedControl();
-        EXPECT_FALSE(Succeeded(LoadStream(control.get(), bytes)));
-        EXPECT_EQ(Read(control.get()), kChanged);
+        EXPECT_FALSE(Succeeded(LoadStream(control.Get(), bytes)));
+        EXPECT_EQ(Read(control.Get()), kChanged);
     }
 }
 
 TEST(ImageViewStream, ConvertibleTypesAreTakenAsTheirProperty) {
     Bytes b;
-    b.u32(0x0710).u32(1).u32(1);
-    b.text(u"1.2.3.4").text(u"80").u16(VT_I4).u32(0).u16(VT_R4).f32(2.0f);
-    b.u16(VT_I2).u16(4).u16(VT_I4).u32(1).u16(VT_I2).u16(2);
+    b.U32(0x0710).U32(1).U32(1);
+    b.Text(u"1.2.3.4").Text(u"80").U16(VT_I4).U32(0).U16(VT_R4).F32(2.0f);
+    b.U16(VT_I2).U16(4).U16(VT_I4).U32(1).U16(VT_I2).U16(2);
     auto control = NewControl();
-    ASSERT_EQ(LoadStream(control.get(), b.data), S_OK);
-    EXPECT_EQ(Read(control.get()), (Properties{"1.2.3.4", 80, "0", 2, 4, 1, 2.0f}));
+    ASSERT_EQ(LoadStream(control.Get(), b.data), S_OK);
+    EXPECT_EQ(Read(control.Get()), (Properties{"1.2.3.4", 80, "0", 2, 4, 1, 2.0f}));
 }
 
 ComPtr<IPropertyBag> Params(std::initializer_list<std::pair<const char16_t*, const char*>> params) {
     ComPtr<IPropertyBag> bag;
-    EXPECT_EQ(CreateMemoryPropertyBag(bag.out()), S_OK);
+    EXPECT_EQ(CreateMemoryPropertyBag(bag.Out()), S_OK);
     for (const auto& [name, text] : params) {
         Variant value;
         value.vt = VT_BSTR;
@@ -176,15 +176,15 @@ TEST(ImageViewPropertyBag, LoadsParamTexts) {
                        {u"RecvPort", "not a number"},
                        {u"ServerAddress", "192.0.2.1"},
                        {u"_cx", "9000"}});
-    ASSERT_EQ(LoadBag(control.get(), bag.get()), S_OK);
+    ASSERT_EQ(LoadBag(control.Get(), bag.Get()), S_OK);
     Properties expected = kDefaults;
     expected.drawArea = 0.5f;
     expected.debugMode = 1;
     expected.serverPort = 554;
     expected.serverAddress = "192.0.2.1";
-    EXPECT_EQ(Read(control.get()), expected) << "unknown names and unconvertible texts are passed over";
+    EXPECT_EQ(Read(control.Get()), expected) << "unknown names and unconvertible texts are passed over";
     SIZEL extent;
-    ASSERT_EQ(As<IOleObject>(control.get(), IID_IOleObject)->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    ASSERT_EQ(As<IOleObject>(control.Get(), IID_IOleObject)->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
     EXPECT_EQ(extent.cx, 9000);
     EXPECT_EQ(extent.cy, 5080);
 }
@@ -193,31 +193,31 @@ TEST(ImageViewPropertyBag, LoadsParamTexts) {
 TEST(ImageViewPropertyBag, HugeRingLengthIsHeldWithTheOtherParams) {
     auto control = NewControl();
     auto bag = Params({{u"FPSAverage", "2000000000"}, {u"DebugMode", "1"}});
-    EXPECT_EQ(LoadBag(control.get(), bag.get()), S_OK);
+    EXPECT_EQ(LoadBag(control.Get(), bag.Get()), S_OK);
     Properties expected = kDefaults;
     expected.fpsAverage = 2000000000;
     expected.debugMode = 1;
-    EXPECT_EQ(Read(control.get()), expected);
+    EXPECT_EQ(Read(control.Get()), expected);
     auto copy = NewControl();
-    ASSERT_EQ(LoadStream(copy.get(), Saved(control.get())), S_OK);
-    EXPECT_EQ(Read(copy.get()), expected);
+    ASSERT_EQ(LoadStream(copy.Get(), Saved(control.Get())), S_OK);
+    EXPECT_EQ(Read(copy.Get()), expected);
 }
 
 TEST(ImageViewPropertyBag, SaveThenLoadRoundTrip) {
     auto source = ChangedControl();
     ComPtr<IPropertyBag> bag;
-    ASSERT_EQ(CreateMemoryPropertyBag(bag.out()), S_OK);
-    ASSERT_EQ(As<IPersistPropertyBag>(source.get(), IID_IPersistPropertyBag)->Save(bag.get(), true, true),
+    ASSERT_EQ(CreateMemoryPropertyBag(bag.Out()), S_OK);
+    ASSERT_EQ(As<IPersistPropertyBag>(source.Get(), IID_IPersistPropertyBag)->Save(bag.Get(), true, true),
               S_OK);
     std::vector<std::u16string> names;
-    for (const auto& [name, value] : MemoryPropertyBagEntries(bag.get()))
+    for (const auto& [name, value] : MemoryPropertyBagEntries(bag.Get()))
         names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::u16string>{u"_cx", u"_cy", u"ServerAddress", u"ServerPort",
                                                   u"MulticastAddress", u"RecvPort", u"FPSAverage",
                                                   u"DebugMode", u"DrawArea"}));
     auto copy = NewControl();
-    ASSERT_EQ(LoadBag(copy.get(), bag.get()), S_OK);
-    EXPECT_EQ(Read(copy.get()), kChanged);
+    ASSERT_EQ(LoadBag(copy.Get(), bag.Get()), S_OK);
+    EXPECT_EQ(Read(copy.Get()), kChanged);
 }
 
 } // namespace

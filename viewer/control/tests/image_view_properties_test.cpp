@@ -5,36 +5,36 @@ namespace {
 
 TEST(ImageViewProperties, DefaultsOfANewControl) {
     auto control = NewControl();
-    EXPECT_EQ(Read(control.get()), kDefaults);
-    EXPECT_EQ(static_cast<ImageView*>(control.get())->view().receiverState(), 1)
+    EXPECT_EQ(Read(control.Get()), kDefaults);
+    EXPECT_EQ(static_cast<ImageView*>(control.Get())->View().ReceiverState(), 1)
         << "shows \"connecting\" first";
 }
 
 TEST(ImageViewProperties, StringGettersHandOutNewCopiesAndKeepNull) {
     auto control = NewControl();
     Bstr first, second;
-    ASSERT_EQ(control->get_ServerAddress(first.out()), S_OK);
-    ASSERT_EQ(control->get_ServerAddress(second.out()), S_OK);
-    EXPECT_NE(first.get(), second.get()) << "each caller frees its own copy";
-    EXPECT_EQ(SysStringByteLen(first.get()), 18u);
+    ASSERT_EQ(control->get_ServerAddress(first.Out()), S_OK);
+    ASSERT_EQ(control->get_ServerAddress(second.Out()), S_OK);
+    EXPECT_NE(first.Get(), second.Get()) << "each caller frees its own copy";
+    EXPECT_EQ(SysStringByteLen(first.Get()), 18u);
 
     Bstr address(SysAllocString(u"192.0.2.7"));
-    ASSERT_EQ(control->put_ServerAddress(address.get()), S_OK);
-    EXPECT_EQ(Text(control.get(), &IImageView::get_ServerAddress), "192.0.2.7");
+    ASSERT_EQ(control->put_ServerAddress(address.Get()), S_OK);
+    EXPECT_EQ(Text(control.Get(), &IImageView::get_ServerAddress), "192.0.2.7");
 
     EXPECT_EQ(control->put_ServerAddress(nullptr), S_OK);
     EXPECT_EQ(control->put_MulticastAddress(nullptr), S_OK);
     Bstr none;
-    ASSERT_EQ(control->get_ServerAddress(none.out()), S_OK);
-    EXPECT_EQ(none.get(), nullptr) << "a null string is held and given back as null";
-    EXPECT_EQ(Text(control.get(), &IImageView::get_MulticastAddress), "(null)");
+    ASSERT_EQ(control->get_ServerAddress(none.Out()), S_OK);
+    EXPECT_EQ(none.Get(), nullptr) << "a null string is held and given back as null";
+    EXPECT_EQ(Text(control.Get(), &IImageView::get_MulticastAddress), "(null)");
 
     Bstr empty(SysAllocString(u""));
-    ASSERT_EQ(control->put_ServerAddress(empty.get()), S_OK);
+    ASSERT_EQ(control->put_ServerAddress(empty.Get()), S_OK);
     Bstr back;
-    ASSERT_EQ(control->get_ServerAddress(back.out()), S_OK);
-    ASSERT_NE(back.get(), nullptr) << "an empty string is not a null one";
-    EXPECT_EQ(SysStringLen(back.get()), 0u);
+    ASSERT_EQ(control->get_ServerAddress(back.Out()), S_OK);
+    ASSERT_NE(back.Get(), nullptr) << "an empty string is not a null one";
+    EXPECT_EQ(SysStringLen(back.Get()), 0u);
 
     EXPECT_EQ(control->get_ServerAddress(nullptr), E_POINTER);
     EXPECT_EQ(control->get_DrawArea(nullptr), E_POINTER);
@@ -53,7 +53,7 @@ TEST(ImageViewProperties, SettersStoreWithoutRangeChecks) {
         ASSERT_EQ(control->get_FPSAverage(&held), S_OK);
         EXPECT_EQ(held, value);
     }
-    const Properties p = Read(control.get());
+    const Properties p = Read(control.Get());
     EXPECT_EQ(p.serverPort, -1);
     EXPECT_EQ(p.recvPort, 0);
     EXPECT_EQ(p.debugMode, -7);
@@ -98,16 +98,16 @@ TEST(ImageViewProperties, DispatchByNameWithConversions) {
               DISP_E_BADPARAMCOUNT);
 
     ComPtr<ITypeInfo> info;
-    ASSERT_EQ(control->GetTypeInfo(0, 0, info.out()), S_OK);
+    ASSERT_EQ(control->GetTypeInfo(0, 0, info.Out()), S_OK);
     Bstr name, help;
-    ASSERT_EQ(info->GetDocumentation(1, name.out(), help.out()), S_OK);
-    EXPECT_EQ(BstrToUtf8(name.get()), "ServerAddress");
-    EXPECT_EQ(BstrToUtf8(help.get()), "ﾌﾟﾛﾊﾟﾃｨ ServerAddress");
+    ASSERT_EQ(info->GetDocumentation(1, name.Out(), help.Out()), S_OK);
+    EXPECT_EQ(BstrToUtf8(name.Get()), "ServerAddress");
+    EXPECT_EQ(BstrToUtf8(help.Get()), "ﾌﾟﾛﾊﾟﾃｨ ServerAddress");
 }
 
 TEST(ImageViewProperties, ObjectSafety) {
     auto control = NewControl();
-    auto safety = As<IObjectSafety>(control.get(), IID_IObjectSafety);
+    auto safety = As<IObjectSafety>(control.Get(), IID_IObjectSafety);
     std::uint32_t supported = 9, enabled = 9;
     EXPECT_EQ(safety->GetInterfaceSafetyOptions(IID_IDispatch, nullptr, &enabled), E_POINTER);
     EXPECT_EQ(safety->GetInterfaceSafetyOptions(IID_IDispatch, &supported, nullptr), E_POINTER);

@@ -9,20 +9,20 @@ namespace viewer::test {
 // A new control, held through IImageView.
 inline ComPtr<IImageView> NewControl() {
     ComPtr<IImageView> control;
-    EXPECT_EQ(ObjectRoot::CreateInstance<ImageView>(nullptr, IID_IImageView, control.outVoid()), S_OK);
+    EXPECT_EQ(ObjectRoot::CreateInstance<ImageView>(nullptr, IID_IImageView, control.OutVoid()), S_OK);
     return control;
 }
 
 template <typename I> ComPtr<I> As(IUnknown* object, REFIID iid) {
     ComPtr<I> face;
-    EXPECT_EQ(object->QueryInterface(iid, face.outVoid()), S_OK);
+    EXPECT_EQ(object->QueryInterface(iid, face.OutVoid()), S_OK);
     return face;
 }
 
 inline std::string Text(IImageView* control, HRESULT (IImageView::*getter)(BSTR*)) {
     Bstr text;
-    EXPECT_EQ((control->*getter)(text.out()), S_OK);
-    return text.get() ? BstrToUtf8(text.get()) : "(null)";
+    EXPECT_EQ((control->*getter)(text.Out()), S_OK);
+    return text.Get() ? BstrToUtf8(text.Get()) : "(null)";
 }
 
 // The seven properties as one comparable record.

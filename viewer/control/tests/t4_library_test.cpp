@@ -65,21 +65,21 @@ TEST_F(T4Library, GetClassObjectCases) {
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(getClassObject_(kImageView, IID_IDispatch, &out), E_NOINTERFACE);
     ComPtr<IClassFactory> first, second;
-    ASSERT_EQ(getClassObject_(kImageView, IID_IClassFactory, first.outVoid()), S_OK);
-    ASSERT_EQ(getClassObject_(kImageView, IID_IUnknown, second.outVoid()), S_OK);
-    EXPECT_EQ(static_cast<IUnknown*>(first.get()), static_cast<IUnknown*>(second.get()))
+    ASSERT_EQ(getClassObject_(kImageView, IID_IClassFactory, first.OutVoid()), S_OK);
+    ASSERT_EQ(getClassObject_(kImageView, IID_IUnknown, second.OutVoid()), S_OK);
+    EXPECT_EQ(static_cast<IUnknown*>(first.Get()), static_cast<IUnknown*>(second.Get()))
         << "one factory, held until the library unloads";
 }
 
 TEST_F(T4Library, CanUnloadOnlyWithoutObjectsAndLocks) {
     ComPtr<IClassFactory> factory;
-    ASSERT_EQ(getClassObject_(kImageView, IID_IClassFactory, factory.outVoid()), S_OK);
+    ASSERT_EQ(getClassObject_(kImageView, IID_IClassFactory, factory.OutVoid()), S_OK);
     EXPECT_EQ(canUnloadNow_(), S_OK) << "the factory itself does not count";
     ComPtr<IDispatch> object;
-    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, object.outVoid()), S_OK);
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, object.OutVoid()), S_OK);
     EXPECT_EQ(canUnloadNow_(), S_FALSE);
     ASSERT_EQ(factory->LockServer(true), S_OK);
-    object.reset();
+    object.Reset();
     EXPECT_EQ(canUnloadNow_(), S_FALSE);
     ASSERT_EQ(factory->LockServer(false), S_OK);
     EXPECT_EQ(canUnloadNow_(), S_OK);
@@ -101,12 +101,12 @@ TEST_F(T4Library, RegisterCreateThroughTheRegistryUnregister) {
     EXPECT_EQ(clsid, kImageView);
     ASSERT_EQ(CLSIDFromProgID(u"t4.imageview.1", &clsid), S_OK);
     ComPtr<IDispatch> object;
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, IID_IDispatch, object.outVoid()), S_OK);
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, IID_IDispatch, object.OutVoid()), S_OK);
     LPOLESTR names[] = {const_cast<LPOLESTR>(u"ServerPort")};
     DISPID id = 0;
     ASSERT_EQ(object->GetIDsOfNames(GUID_NULL, names, 1, 0, &id), S_OK);
     EXPECT_EQ(id, 2);
-    object.reset();
+    object.Reset();
 
     ASSERT_EQ(unregister_(), S_OK);
     registry = win32::Registry::Load(registry_);
@@ -115,7 +115,7 @@ TEST_F(T4Library, RegisterCreateThroughTheRegistryUnregister) {
     EXPECT_FALSE(registry->KeyExists(kClassKey));
     EXPECT_FALSE(registry->KeyExists("HKCR\\T4.ImageView"));
     EXPECT_EQ(CLSIDFromProgID(u"T4.ImageView", &clsid), CO_E_CLASSSTRING);
-    EXPECT_EQ(CoCreateInstance(kImageView, nullptr, IID_IDispatch, object.outVoid()), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(kImageView, nullptr, IID_IDispatch, object.OutVoid()), REGDB_E_CLASSNOTREG);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ DecodeOutcome Decode(const std::vector<std::uint8_t>& jpeg, Picture& picture) {
 }
 
 std::vector<std::uint8_t> PictureBytes(const Picture& picture) {
-    return std::vector<std::uint8_t>(picture.bits(), picture.bits() + picture.size());
+    return std::vector<std::uint8_t>(picture.Bits(), picture.Bits() + picture.Size());
 }
 
 // The picture as the row-by-row route makes it: RGB scanlines, top first, written from the bottom row up
@@ -45,9 +45,9 @@ TEST(DecodeFrame, PictureIsByteForByteTheRgbDecodeStoredBottomUpAsBgr) {
         const ReferenceImage reference = DecodeReference(jpeg);
         Picture picture;
         ASSERT_EQ(Decode(jpeg, picture), DecodeOutcome::kNewSize);
-        EXPECT_EQ(picture.header().biWidth, static_cast<gdi::LONG>(reference.width));
-        EXPECT_EQ(picture.header().biHeight, static_cast<gdi::LONG>(reference.height));
-        EXPECT_EQ(picture.header().biSizeImage, DibStride(reference.width) * reference.height);
+        EXPECT_EQ(picture.Header().biWidth, static_cast<gdi::LONG>(reference.width));
+        EXPECT_EQ(picture.Header().biHeight, static_cast<gdi::LONG>(reference.height));
+        EXPECT_EQ(picture.Header().biSizeImage, DibStride(reference.width) * reference.height);
         EXPECT_EQ(PictureBytes(picture), ExpectedDib(reference));
     }
 }
@@ -56,8 +56,8 @@ TEST(DecodeFrame, TopLeftOfTheImageIsTheLastRowInMemory) {
     // colour_64x48.jpg: top-left quadrant blue (#1040d0), the rest red (#e02010).
     Picture picture;
     ASSERT_EQ(Decode(ReadJpeg("colour_64x48.jpg"), picture), DecodeOutcome::kNewSize);
-    const std::uint8_t* topLeft = picture.bits() + std::size_t{47} * DibStride(64) + 3 * 4;
-    const std::uint8_t* bottomLeft = picture.bits() + 3 * 4;
+    const std::uint8_t* topLeft = picture.Bits() + std::size_t{47} * DibStride(64) + 3 * 4;
+    const std::uint8_t* bottomLeft = picture.Bits() + 3 * 4;
     EXPECT_GT(topLeft[0], 0xA0);    // blue byte first
     EXPECT_LT(topLeft[2], 0x40);    // little red
     EXPECT_GT(bottomLeft[2], 0xA0); // red byte last
@@ -73,7 +73,7 @@ TEST(DecodeFrame, SizesOfTheDibSection) {
     for (const Case& c : {Case{"colour_64x48.jpg", 64, 192}, Case{"wide_642x4.jpg", 642, 1928}}) {
         Picture picture;
         Decode(ReadJpeg(c.name), picture);
-        EXPECT_EQ(picture.header().biWidth, c.width) << c.name;
+        EXPECT_EQ(picture.Header().biWidth, c.width) << c.name;
         EXPECT_EQ(DibStride(static_cast<std::uint32_t>(c.width)), c.stride) << c.name;
     }
     EXPECT_EQ(DibStride(640) * 480, 921600u);
@@ -86,7 +86,7 @@ TEST(DecodeFrame, PaddingStaysZeroWhenTheDibIsReused) {
     ASSERT_EQ(Decode(jpeg, picture), DecodeOutcome::kShown);
     ASSERT_EQ(Decode(jpeg, picture), DecodeOutcome::kShown); // back in the first DIB section again
     for (std::uint32_t row = 0; row < 4; ++row) {
-        const std::uint8_t* end = picture.bits() + std::size_t{row} * 1928 + 642 * 3;
+        const std::uint8_t* end = picture.Bits() + std::size_t{row} * 1928 + 642 * 3;
         EXPECT_EQ(end[0], 0);
         EXPECT_EQ(end[1], 0);
     }
@@ -97,7 +97,7 @@ TEST(DecodeFrame, AFrameOfAnotherSizeMakesANewPicture) {
     EXPECT_EQ(Decode(ReadJpeg("colour_64x48.jpg"), picture), DecodeOutcome::kNewSize);
     EXPECT_EQ(Decode(ReadJpeg("colour_64x48.jpg"), picture), DecodeOutcome::kShown);
     EXPECT_EQ(Decode(ReadJpeg("grey_32x16.jpg"), picture), DecodeOutcome::kNewSize);
-    EXPECT_EQ(picture.header().biWidth, 32);
+    EXPECT_EQ(picture.Header().biWidth, 32);
 }
 
 TEST(DecodeFrame, FramesTheLibraryGivesUpOnKeepThePreviousPicture) {
@@ -127,7 +127,7 @@ TEST(DecodeFrame, FramesTheLibraryGivesUpOnKeepThePreviousPicture) {
         const std::vector<std::uint8_t> before = PictureBytes(picture);
         EXPECT_EQ(Decode(c.frame, picture), DecodeOutcome::kDropped);
         EXPECT_EQ(PictureBytes(picture), before);
-        EXPECT_EQ(picture.header().biWidth, 160);
+        EXPECT_EQ(picture.Header().biWidth, 160);
     }
 }
 
@@ -136,7 +136,7 @@ TEST(DecodeFrame, FrameEndingInItsImageDataIsShownWithTheRestFilledIn) {
     const std::vector<std::uint8_t> truncated(good.begin(), good.begin() + good.size() / 2);
     Picture picture;
     EXPECT_EQ(Decode(truncated, picture), DecodeOutcome::kNewSize);
-    EXPECT_EQ(picture.header().biHeight, 120);
+    EXPECT_EQ(picture.Header().biHeight, 120);
 }
 
 TEST(DecodeFrame, PictureTooLargeForADibSectionLeavesNoPicture) {
@@ -152,8 +152,8 @@ TEST(DecodeFrame, PictureTooLargeForADibSectionLeavesNoPicture) {
     Picture picture;
     ASSERT_EQ(Decode(ReadJpeg("colour_64x48.jpg"), picture), DecodeOutcome::kNewSize);
     EXPECT_EQ(Decode(huge, picture), DecodeOutcome::kNoPicture);
-    EXPECT_EQ(picture.dib(), nullptr);
-    EXPECT_EQ(picture.size(), 0u);
+    EXPECT_EQ(picture.Dib(), nullptr);
+    EXPECT_EQ(picture.Size(), 0u);
     // And the next good frame makes a picture again.
     EXPECT_EQ(Decode(ReadJpeg("colour_64x48.jpg"), picture), DecodeOutcome::kNewSize);
 }

@@ -86,14 +86,14 @@ TEST(StateText, TextsForEveryCode) {
 class DrawnPicture : public ::testing::Test {
 protected:
     void SetUp() override {
-        picture.CreateMemoryDC();
-        std::uint8_t* rows = picture.PrepareBack(4, 2);
+        picture_.CreateMemoryDC();
+        std::uint8_t* rows = picture_.PrepareBack(4, 2);
         ASSERT_NE(rows, nullptr);
         for (int x = 0; x < 4; ++x) {
             rows[x * 3 + 2] = 255;                // bottom row (first in memory): red
             rows[DibStride(4) + x * 3 + 0] = 255; // top row: blue
         }
-        picture.ShowBack();
+        picture_.ShowBack();
     }
 
     QImage Draw(int width, int height, const DrawState& state) {
@@ -101,7 +101,7 @@ protected:
         target.fill(Qt::gray);
         QPainter painter(&target);
         gdi::DeviceContext dc(painter);
-        DrawFrame(&dc, gdi::RECT{0, 0, width, height}, picture, state);
+        DrawFrame(&dc, gdi::RECT{0, 0, width, height}, picture_, state);
         return target;
     }
 
@@ -115,7 +115,7 @@ protected:
         return false;
     }
 
-    Picture picture;
+    Picture picture_;
 };
 
 TEST_F(DrawnPicture, StretchedIntoTheBoxKeepingItsAspect) {

@@ -70,7 +70,7 @@ TEST(Statistics, RingLengthsWithoutAnAverageStaySafe) {
     };
     for (const Case& c : cases) {
         Statistics statistics(c.averageOver);
-        EXPECT_EQ(statistics.length(), c.length);
+        EXPECT_EQ(statistics.Length(), c.length);
         statistics.Measure(1000, 1000, true);
         statistics.Measure(1100, 1000, true);
         EXPECT_EQ(std::string(statistics.statsText).find("inf"), std::string::npos) << statistics.statsText;

@@ -19,60 +19,60 @@ std::vector<std::uint8_t> Bytes(const ReceivedFrame& frame) {
 // The 3000-byte frame in slot 7: fragments of 1280, 1280 and 440 payload bytes.
 class ThreeFragmentFrame : public ::testing::Test {
 protected:
-    const std::vector<std::uint8_t> frame = PatternBytes(3000);
-    const std::vector<Packet> packets = FramePackets(7, frame);
-    ReassemblyTable table;
+    const std::vector<std::uint8_t> frame_ = PatternBytes(3000);
+    const std::vector<Packet> packets_ = FramePackets(7, frame_);
+    ReassemblyTable table_;
 };
 
 TEST_F(ThreeFragmentFrame, CompletesWithTheThirdPacket) {
-    ASSERT_EQ(packets.size(), 3u);
-    EXPECT_EQ(packets[0][0] | packets[0][1] << 8, 1292);
-    EXPECT_EQ(packets[2][0] | packets[2][1] << 8, 452);
+    ASSERT_EQ(packets_.size(), 3u);
+    EXPECT_EQ(packets_[0][0] | packets_[0][1] << 8, 1292);
+    EXPECT_EQ(packets_[2][0] | packets_[2][1] << 8, 452);
 
-    EXPECT_EQ(table.Reassemble(packets[0].data(), 1), nullptr);
-    EXPECT_EQ(table.Reassemble(packets[1].data(), 0), nullptr);
-    EXPECT_EQ(table.slot(7).received, 2560u);
+    EXPECT_EQ(table_.Reassemble(packets_[0].data(), 1), nullptr);
+    EXPECT_EQ(table_.Reassemble(packets_[1].data(), 0), nullptr);
+    EXPECT_EQ(table_.Slot(7).received, 2560u);
     const std::uint32_t lostBefore = lostFrameCount;
-    const std::unique_ptr<ReceivedFrame> done = table.Reassemble(packets[2].data(), 1);
+    const std::unique_ptr<ReceivedFrame> done = table_.Reassemble(packets_[2].data(), 1);
     ASSERT_NE(done, nullptr);
-    EXPECT_EQ(Bytes(*done), frame);
+    EXPECT_EQ(Bytes(*done), frame_);
     EXPECT_EQ(done->overTcp, 1); // from the completing packet
     EXPECT_EQ(done->lostFrames, lostBefore);
     EXPECT_EQ(done->next, nullptr);
-    EXPECT_EQ(table.packetCount(), 3u);
-    EXPECT_EQ(table.slot(7).buffer, nullptr);
-    EXPECT_EQ(table.slot(7).total, 0u);
+    EXPECT_EQ(table_.PacketCount(), 3u);
+    EXPECT_EQ(table_.Slot(7).buffer, nullptr);
+    EXPECT_EQ(table_.Slot(7).total, 0u);
 }
 
 TEST_F(ThreeFragmentFrame, FragmentsInAnyOrderAndTransportOfTheLastOne) {
-    EXPECT_EQ(table.Reassemble(packets[2].data(), 1), nullptr);
-    EXPECT_EQ(table.Reassemble(packets[0].data(), 1), nullptr);
-    const std::unique_ptr<ReceivedFrame> done = table.Reassemble(packets[1].data(), 0);
+    EXPECT_EQ(table_.Reassemble(packets_[2].data(), 1), nullptr);
+    EXPECT_EQ(table_.Reassemble(packets_[0].data(), 1), nullptr);
+    const std::unique_ptr<ReceivedFrame> done = table_.Reassemble(packets_[1].data(), 0);
     ASSERT_NE(done, nullptr);
-    EXPECT_EQ(Bytes(*done), frame);
+    EXPECT_EQ(Bytes(*done), frame_);
     EXPECT_EQ(done->overTcp, 0);
 }
 
 TEST_F(ThreeFragmentFrame, IndexPastTheEndIsIgnoredAndADuplicateCountedNotStored) {
     const std::vector<std::uint8_t> other = PatternBytes(1280, 99);
-    EXPECT_EQ(table.Reassemble(MakePacket({7, 3000, 3}, other.data(), other.size()).data(), 1), nullptr);
-    EXPECT_EQ(table.packetCount(), 0u);
+    EXPECT_EQ(table_.Reassemble(MakePacket({7, 3000, 3}, other.data(), other.size()).data(), 1), nullptr);
+    EXPECT_EQ(table_.PacketCount(), 0u);
 
-    table.Reassemble(packets[1].data(), 1);
-    table.Reassemble(MakePacket({7, 3000, 1}, other.data(), other.size()).data(), 1);
-    EXPECT_EQ(table.packetCount(), 2u);
-    EXPECT_EQ(table.slot(7).received, 1280u);
-    table.Reassemble(packets[0].data(), 1);
-    const std::unique_ptr<ReceivedFrame> done = table.Reassemble(packets[2].data(), 1);
+    table_.Reassemble(packets_[1].data(), 1);
+    table_.Reassemble(MakePacket({7, 3000, 1}, other.data(), other.size()).data(), 1);
+    EXPECT_EQ(table_.PacketCount(), 2u);
+    EXPECT_EQ(table_.Slot(7).received, 1280u);
+    table_.Reassemble(packets_[0].data(), 1);
+    const std::unique_ptr<ReceivedFrame> done = table_.Reassemble(packets_[2].data(), 1);
     ASSERT_NE(done, nullptr);
-    EXPECT_EQ(Bytes(*done), frame); // the first copy of fragment 1 stayed
+    EXPECT_EQ(Bytes(*done), frame_); // the first copy of fragment 1 stayed
 }
 
 TEST_F(ThreeFragmentFrame, APacketOfAnotherSizeStartsTheSlotAfreshWithoutCountingALoss) {
-    table.Reassemble(packets[0].data(), 1);
+    table_.Reassemble(packets_[0].data(), 1);
     const std::uint32_t lostBefore = lostFrameCount;
     const std::vector<std::uint8_t> small = PatternBytes(100, 5);
-    const std::unique_ptr<ReceivedFrame> done = table.Reassemble(FramePackets(7, small)[0].data(), 0);
+    const std::unique_ptr<ReceivedFrame> done = table_.Reassemble(FramePackets(7, small)[0].data(), 0);
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(Bytes(*done), small);
     EXPECT_EQ(lostFrameCount, lostBefore);
@@ -81,14 +81,14 @@ TEST_F(ThreeFragmentFrame, APacketOfAnotherSizeStartsTheSlotAfreshWithoutCountin
 TEST_F(ThreeFragmentFrame, AFragmentThatDoesNotFillItsPlaceIsIgnoredSoNoFrameHasAHole) {
     // 440 + 1280 + 1280 bytes add up to the 3000 announced, but fragment 0 would leave 840 unwritten.
     const std::vector<std::uint8_t> other = PatternBytes(1280, 42);
-    EXPECT_EQ(table.Reassemble(MakePacket({7, 3000, 0}, other.data(), 440).data(), 1), nullptr);
-    EXPECT_EQ(table.Reassemble(packets[1].data(), 1), nullptr);
-    EXPECT_EQ(table.Reassemble(packets[2].data(), 1), nullptr);
-    EXPECT_EQ(table.packetCount(), 2u);
-    EXPECT_EQ(table.slot(7).stored, 2u);
-    const std::unique_ptr<ReceivedFrame> done = table.Reassemble(packets[0].data(), 1);
+    EXPECT_EQ(table_.Reassemble(MakePacket({7, 3000, 0}, other.data(), 440).data(), 1), nullptr);
+    EXPECT_EQ(table_.Reassemble(packets_[1].data(), 1), nullptr);
+    EXPECT_EQ(table_.Reassemble(packets_[2].data(), 1), nullptr);
+    EXPECT_EQ(table_.PacketCount(), 2u);
+    EXPECT_EQ(table_.Slot(7).stored, 2u);
+    const std::unique_ptr<ReceivedFrame> done = table_.Reassemble(packets_[0].data(), 1);
     ASSERT_NE(done, nullptr);
-    EXPECT_EQ(Bytes(*done), frame);
+    EXPECT_EQ(Bytes(*done), frame_);
 }
 
 TEST(Reassembly, PacketsFailingTheChecksAreIgnoredAndNotCounted) {
@@ -114,8 +114,8 @@ TEST(Reassembly, PacketsFailingTheChecksAreIgnoredAndNotCounted) {
         ReassemblyTable table;
         EXPECT_EQ(table.Reassemble(MakePacket(c.fields, payload.data(), payload.size()).data(), 0), nullptr)
             << c.name;
-        EXPECT_EQ(table.packetCount(), 0u) << c.name;
-        EXPECT_EQ(table.slot(1).buffer, nullptr) << c.name;
+        EXPECT_EQ(table.PacketCount(), 0u) << c.name;
+        EXPECT_EQ(table.Slot(1).buffer, nullptr) << c.name;
     }
 }
 
@@ -127,8 +127,8 @@ TEST(Reassembly, LargestFrameIsAccepted) {
                                    .data(),
                                0),
               nullptr);
-    EXPECT_EQ(table.packetCount(), 1u);
-    EXPECT_EQ(table.slot(2).total, 5242880u);
+    EXPECT_EQ(table.PacketCount(), 1u);
+    EXPECT_EQ(table.Slot(2).total, 5242880u);
 }
 
 TEST(Reassembly, CompletionPurgesTheOldestPartialFramesOnly) {
@@ -147,12 +147,12 @@ TEST(Reassembly, CompletionPurgesTheOldestPartialFramesOnly) {
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(done->lostFrames, lostBefore); // taken before the purge
     EXPECT_EQ(lostFrameCount, lostBefore + 3);
-    EXPECT_EQ(table.missingFragments(), 2u * 4 + 1); // every fragment that never came, short or not
-    EXPECT_EQ(table.slot(20).buffer, nullptr);
-    EXPECT_EQ(table.slot(30).buffer, nullptr);
-    EXPECT_EQ(table.slot(64).buffer, nullptr);
+    EXPECT_EQ(table.MissingFragments(), 2u * 4 + 1); // every fragment that never came, short or not
+    EXPECT_EQ(table.Slot(20).buffer, nullptr);
+    EXPECT_EQ(table.Slot(30).buffer, nullptr);
+    EXPECT_EQ(table.Slot(64).buffer, nullptr);
     for (const std::uint8_t slot : {10, 65, 4})
-        EXPECT_NE(table.slot(slot).buffer, nullptr) << int{slot};
+        EXPECT_NE(table.Slot(slot).buffer, nullptr) << int{slot};
 }
 
 TEST(Reassembly, PurgeWrapsAroundTheTable) {
@@ -162,7 +162,7 @@ TEST(Reassembly, PurgeWrapsAroundTheTable) {
     const std::uint32_t lostBefore = lostFrameCount;
     ASSERT_NE(table.Reassemble(FramePackets(250, PatternBytes(10))[0].data(), 0), nullptr);
     EXPECT_EQ(lostFrameCount, lostBefore + 1);
-    EXPECT_EQ(table.missingFragments(), 1u);
+    EXPECT_EQ(table.MissingFragments(), 1u);
 }
 
 } // namespace

@@ -37,9 +37,9 @@ public:
                 options.extraArguments.push_back(argument);
         }
         device_ = std::make_unique<vxtest::VxDevice>(options);
-        receiver.Configure(u"127.0.0.1", static_cast<std::uint16_t>(device_->imagePort()), u"224.0.0.1",
+        receiver.Configure(u"127.0.0.1", static_cast<std::uint16_t>(device_->ImagePort()), u"224.0.0.1",
                            kRecvPort);
-        receiver.Start(window_.handle());
+        receiver.Start(window_.Handle());
     }
     ~Session() {
         receiver.Stop();
@@ -49,7 +49,7 @@ public:
 
     std::vector<ReceivedFrame*> Frames() const {
         std::vector<ReceivedFrame*> frames;
-        for (const auto& message : window_.messages()) {
+        for (const auto& message : window_.Messages()) {
             if (message.message == WM_FRAME_READY)
                 frames.push_back(reinterpret_cast<ReceivedFrame*>(message.lParam));
         }
@@ -58,7 +58,7 @@ public:
 
     std::vector<std::int32_t> States() const {
         std::vector<std::int32_t> states;
-        for (const auto& message : window_.messages()) {
+        for (const auto& message : window_.Messages()) {
             if (message.message == WM_RECEIVER_STATE)
                 states.push_back(static_cast<std::int32_t>(message.lParam));
         }
@@ -70,7 +70,7 @@ public:
         for (const ReceivedFrame* frame : Frames()) {
             Picture picture;
             EXPECT_NE(DecodeFrame(frame->data.get(), frame->size, picture), DecodeOutcome::kDropped);
-            EXPECT_EQ(picture.header().biWidth, 64);
+            EXPECT_EQ(picture.Header().biWidth, 64);
             EXPECT_EQ(frame->overTcp, overTcp);
         }
     }
@@ -137,7 +137,7 @@ TEST(ReceiverAgainstDevice, FramesMissingAFragmentArePurgedAsLost) {
     Session session({"--transport", "tcp", "--pattern", "320x240", "--fps", "0", "fault:drop-fragments"});
     // A partial frame is purged when a frame 197 to 246 numbers later completes; its one missing
     // fragment, a short last one, counts as missing all the same.
-    EXPECT_TRUE(PumpUntil([&] { return session.receiver.missingFragments() > 0; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(PumpUntil([&] { return session.receiver.MissingFragments() > 0; }, std::chrono::seconds(30)));
     EXPECT_GT(lostFrameCount, lostBefore);
 }
 

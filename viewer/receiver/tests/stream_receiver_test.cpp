@@ -93,20 +93,20 @@ bool ReceivePortTaken() {
 class StreamReceiverTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        receiver.Stop();
+        receiver_.Stop();
         for (ReceivedFrame* frame : Frames())
             delete frame;
     }
 
     void Start(const std::optional<std::u16string>& server = u"127.0.0.1",
                const std::optional<std::u16string>& group = u"224.0.0.1") {
-        receiver.Configure(server, kServerPort, group, kRecvPort);
-        receiver.Start(window.handle());
+        receiver_.Configure(server, kServerPort, group, kRecvPort);
+        receiver_.Start(window_.Handle());
     }
 
     std::vector<std::int32_t> States() const {
         std::vector<std::int32_t> states;
-        for (const auto& message : window.messages()) {
+        for (const auto& message : window_.Messages()) {
             if (message.message == WM_RECEIVER_STATE)
                 states.push_back(static_cast<std::int32_t>(message.lParam));
         }
@@ -115,7 +115,7 @@ protected:
 
     std::vector<ReceivedFrame*> Frames() const {
         std::vector<ReceivedFrame*> frames;
-        for (const auto& message : window.messages()) {
+        for (const auto& message : window_.Messages()) {
             if (message.message == WM_FRAME_READY)
                 frames.push_back(reinterpret_cast<ReceivedFrame*>(message.lParam));
         }
@@ -127,8 +127,8 @@ protected:
                std::equal(expected.begin(), expected.end(), States().begin());
     }
 
-    gditest::RecordingWindow window{FreeFrameMessage};
-    StreamReceiver receiver;
+    gditest::RecordingWindow window_{FreeFrameMessage};
+    StreamReceiver receiver_;
 };
 
 TEST_F(StreamReceiverTest, FrameOverTcpAfterConnectingAndConnected) {
@@ -145,8 +145,8 @@ TEST_F(StreamReceiverTest, FrameOverTcpAfterConnectingAndConnected) {
     const ReceivedFrame& received = *Frames()[0];
     EXPECT_EQ(std::vector<std::uint8_t>(received.data.get(), received.data.get() + received.size), frame);
     EXPECT_EQ(received.overTcp, 1);
-    EXPECT_TRUE(receiver.tcpConnected());
-    EXPECT_EQ(receiver.packetCount(), 3u);
+    EXPECT_TRUE(receiver_.TcpConnected());
+    EXPECT_EQ(receiver_.PacketCount(), 3u);
 }
 
 TEST_F(StreamReceiverTest, MulticastDatagramsOfThePacketSizeOnly) {
@@ -169,7 +169,7 @@ TEST_F(StreamReceiverTest, MulticastDatagramsOfThePacketSizeOnly) {
     ASSERT_TRUE(PumpUntil([&] { return Frames().size() == 1; }));
     EXPECT_EQ(Frames()[0]->overTcp, 0);
     EXPECT_EQ(Frames()[0]->size, 2000u);
-    EXPECT_EQ(receiver.packetCount(), 2u);
+    EXPECT_EQ(receiver_.PacketCount(), 2u);
 }
 
 TEST_F(StreamReceiverTest, ServerClosingShowsReceiveErrorThenConnectsAgain) {
@@ -192,7 +192,7 @@ TEST_F(StreamReceiverTest, WithoutAServerEveryAttemptShowsConnecting) {
     ASSERT_TRUE(WaitForStates({kConnecting, kConnecting, kConnecting}));
     for (const std::int32_t state : States())
         EXPECT_EQ(state, kConnecting);
-    EXPECT_FALSE(receiver.tcpConnected());
+    EXPECT_FALSE(receiver_.TcpConnected());
 }
 
 TEST_F(StreamReceiverTest, HostNameIsNeverResolved) {
@@ -227,12 +227,12 @@ TEST_F(StreamReceiverTest, DatagramFailuresLeaveTheTcpStreamAndItsOneConnection)
         StreamReceiver caseReceiver;
         LoopbackServer server;
         caseReceiver.Configure(u"127.0.0.1", kServerPort, c.group, kRecvPort);
-        caseReceiver.Start(caseWindow.handle());
+        caseReceiver.Start(caseWindow.Handle());
         const OwnedFd connection = server.Accept();
         ASSERT_GE(connection.Get(), 0);
         const auto messages = [&](gdi::UINT kind) {
             std::vector<gdi::LPARAM> found;
-            for (const auto& message : caseWindow.messages())
+            for (const auto& message : caseWindow.Messages())
                 if (message.message == kind)
                     found.push_back(message.lParam);
             return found;
@@ -245,7 +245,7 @@ TEST_F(StreamReceiverTest, DatagramFailuresLeaveTheTcpStreamAndItsOneConnection)
         EXPECT_EQ(messages(WM_RECEIVER_STATE),
                   (std::vector<gdi::LPARAM>{kConnecting, kConnected, c.expected}));
         EXPECT_LT(server.Accept(0ms).Get(), 0) << "a second connection";
-        EXPECT_TRUE(caseReceiver.tcpConnected());
+        EXPECT_TRUE(caseReceiver.TcpConnected());
         caseReceiver.Stop();
         for (const gdi::LPARAM frame : messages(WM_FRAME_READY))
             delete reinterpret_cast<ReceivedFrame*>(frame);
@@ -261,7 +261,7 @@ TEST_F(StreamReceiverTest, StopDuringAHungConnectReturnsAtOnce) {
 
     std::atomic<bool> stopped{false};
     std::thread stopper([&] {
-        receiver.Stop();
+        receiver_.Stop();
         stopped = true;
     });
     // Far within the connect's own time-out: only the stop can have ended it.
@@ -306,7 +306,7 @@ TEST_F(StreamReceiverTest, DatagramsFromAnotherHostAreDroppedUncounted) {
         SendDatagram(packet.data(), packet.size(), "127.0.0.2");
     PumpFor(200ms);
     EXPECT_TRUE(Frames().empty());
-    EXPECT_EQ(receiver.packetCount(), 0u);
+    EXPECT_EQ(receiver_.PacketCount(), 0u);
     for (const Packet& packet : packets)
         SendDatagram(packet.data(), packet.size());
     EXPECT_TRUE(PumpUntil([&] { return Frames().size() == 1; }));
@@ -315,7 +315,7 @@ TEST_F(StreamReceiverTest, DatagramsFromAnotherHostAreDroppedUncounted) {
 TEST_F(StreamReceiverTest, JoinsOnTheInterfaceThatReachesTheServerWithoutAMulticastRoute) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     vxtest::WithoutMulticastRoute noRoute;
-    ASSERT_TRUE(noRoute.removed());
+    ASSERT_TRUE(noRoute.Removed());
     LoopbackServer server;
     Start();
     const OwnedFd connection = server.Accept();
@@ -338,13 +338,13 @@ TEST(StreamReceivers, TwoOnOnePcBothReceiveTheGroup) {
     OwnedFd connections[2];
     for (int i = 0; i < 2; ++i) {
         receivers[i].Configure(u"127.0.0.1", kServerPort, u"224.0.0.1", kRecvPort);
-        receivers[i].Start(windows[i]->handle());
+        receivers[i].Start(windows[i]->Handle());
         connections[i] = server.Accept();
         ASSERT_GE(connections[i].Get(), 0);
     }
     const auto frames = [](const gditest::RecordingWindow& window) {
         std::vector<ReceivedFrame*> found;
-        for (const auto& message : window.messages())
+        for (const auto& message : window.Messages())
             if (message.message == WM_FRAME_READY)
                 found.push_back(reinterpret_cast<ReceivedFrame*>(message.lParam));
         return found;
@@ -379,7 +379,7 @@ TEST_F(StreamReceiverTest, AThousandStartsAndStopsAgainstAServerThatClosesAtRand
     LoopbackServer server(64);
     // One round first, so that what the process makes only once is there before counting.
     Start();
-    receiver.Stop();
+    receiver_.Stop();
     PumpFor(50ms);
     const auto before = DescriptorsAndThreads();
 
@@ -401,7 +401,7 @@ TEST_F(StreamReceiverTest, AThousandStartsAndStopsAgainstAServerThatClosesAtRand
     for (int round = 0; round < 1000; ++round) {
         Start();
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
-        receiver.Stop();
+        receiver_.Stop();
     }
     serving = false;
     closer.join();
@@ -417,7 +417,7 @@ TEST_F(StreamReceiverTest, StopAtAnyMomentOfTheConnectionCycleReturns) {
     for (int attempt = 0; attempt < 200; ++attempt) {
         Start();
         std::this_thread::sleep_for(std::chrono::microseconds(attempt * 5));
-        receiver.Stop();
+        receiver_.Stop();
         server.Accept(0ms); // closed at once when there is one
     }
 }

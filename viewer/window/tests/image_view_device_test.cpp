@@ -56,14 +56,14 @@ TEST(ImageViewWindowAgainstDevice, ShowsTheServedFrameOverEachTransport) {
         vxtest::VxDeviceOptions options;
         options.imageServer = true;
         options.extraArguments = {"--transport",          transport, "--jpeg-dir",
-                                  folder.path().string(), "--fps",   "30"};
+                                  folder.Path().string(), "--fps",   "30"};
         vxtest::VxDevice device(options);
 
         ImageViewWindow control;
-        control.properties().serverPort = static_cast<std::int16_t>(device.imagePort());
+        control.Properties().serverPort = static_cast<std::int16_t>(device.ImagePort());
         control.Create(nullptr, gdi::RECT{0, 0, 64, 48});
         EXPECT_TRUE(PumpUntil([&] { return DrawnAtPictureSize(control) == expected; }));
-        EXPECT_EQ(control.receiverState(), kConnected);
+        EXPECT_EQ(control.ReceiverState(), kConnected);
         control.Destroy();
     }
 }

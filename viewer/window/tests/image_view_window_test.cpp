@@ -97,12 +97,12 @@ private:
 
 TEST(ImageViewWindow, BeforeItsWindowExistsItShowsConnecting) {
     ImageViewWindow control;
-    EXPECT_EQ(control.properties().serverAddress, u"127.0.0.1");
-    EXPECT_EQ(control.properties().serverPort, 10001);
-    EXPECT_EQ(control.properties().multicastAddress, u"224.0.0.1");
-    EXPECT_EQ(control.properties().recvPort, 10002);
-    EXPECT_EQ(control.fpsAverage(), 10);
-    EXPECT_EQ(control.receiverState(), kConnecting);
+    EXPECT_EQ(control.Properties().serverAddress, u"127.0.0.1");
+    EXPECT_EQ(control.Properties().serverPort, 10001);
+    EXPECT_EQ(control.Properties().multicastAddress, u"224.0.0.1");
+    EXPECT_EQ(control.Properties().recvPort, 10002);
+    EXPECT_EQ(control.FpsAverage(), 10);
+    EXPECT_EQ(control.ReceiverState(), kConnecting);
     const QImage image = Drawn(control);
     bool ink = false;
     for (int x = 0; x < 128 && !ink; ++x)
@@ -114,90 +114,90 @@ TEST(ImageViewWindow, FPSAverageKeepsWhatWasSetEvenWithoutRings) {
     ImageViewWindow control;
     for (const std::int32_t n : {5, 0, -3, 1, INT32_MAX}) {
         control.SetFPSAverage(n);
-        EXPECT_EQ(control.fpsAverage(), n);
+        EXPECT_EQ(control.FpsAverage(), n);
     }
 }
 
 class ImageViewWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        control.properties().serverPort = 10101;
-        control.properties().recvPort = 10102;
+        control_.Properties().serverPort = 10101;
+        control_.Properties().recvPort = 10102;
     }
-    ImageViewWindow control;
+    ImageViewWindow control_;
 };
 
 TEST_F(ImageViewWindowTest, ShowsFramesFromTheServerAndClearsThemWhenItGoes) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     ImageServer server(10101);
-    ASSERT_NE(control.Create(nullptr, kPosition), nullptr);
+    ASSERT_NE(control_.Create(nullptr, kPosition), nullptr);
     ASSERT_TRUE(server.Accept());
-    ASSERT_TRUE(PumpUntil([&] { return control.receiverState() == kConnected; }));
-    EXPECT_TRUE(ShowsNoPicture(control));
+    ASSERT_TRUE(PumpUntil([&] { return control_.ReceiverState() == kConnected; }));
+    EXPECT_TRUE(ShowsNoPicture(control_));
 
     server.Send(1, ReadJpeg("colour_64x48.jpg"));
-    EXPECT_TRUE(PumpUntil([&] { return ShowsColourPicture(control); }));
+    EXPECT_TRUE(PumpUntil([&] { return ShowsColourPicture(control_); }));
 
     server.Drop();
-    EXPECT_TRUE(PumpUntil([&] { return ShowsNoPicture(control); })); // code 7 cleared it
-    ASSERT_TRUE(server.Accept());                                    // the next connection cycle
-    EXPECT_TRUE(PumpUntil([&] { return control.receiverState() == kConnected; }));
-    control.Destroy();
+    EXPECT_TRUE(PumpUntil([&] { return ShowsNoPicture(control_); })); // code 7 cleared it
+    ASSERT_TRUE(server.Accept());                                     // the next connection cycle
+    EXPECT_TRUE(PumpUntil([&] { return control_.ReceiverState() == kConnected; }));
+    control_.Destroy();
 }
 
 TEST_F(ImageViewWindowTest, OnlyTheNewestOfTheQueuedFramesIsShown) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     ImageServer server(10101);
-    const gdi::HWND window = control.Create(nullptr, kPosition);
+    const gdi::HWND window = control_.Create(nullptr, kPosition);
     ASSERT_TRUE(server.Accept());
-    ASSERT_TRUE(PumpUntil([&] { return control.receiverState() == kConnected; }));
+    ASSERT_TRUE(PumpUntil([&] { return control_.ReceiverState() == kConnected; }));
     // Both arrive before either is handled; the grey one is dropped unseen.
     ASSERT_TRUE(gdi::PostMessage(window, WM_FRAME_READY, 0,
                                  reinterpret_cast<gdi::LPARAM>(FrameOf(ReadJpeg("grey_32x16.jpg")))));
     ASSERT_TRUE(gdi::PostMessage(window, WM_FRAME_READY, 0,
                                  reinterpret_cast<gdi::LPARAM>(FrameOf(ReadJpeg("colour_64x48.jpg")))));
     PumpFor(100ms);
-    EXPECT_TRUE(ShowsColourPicture(control));
+    EXPECT_TRUE(ShowsColourPicture(control_));
 }
 
 TEST_F(ImageViewWindowTest, FramesStillQueuedWhenTheWindowGoesAreFreed) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
-    const gdi::HWND window = control.Create(nullptr, kPosition);
+    const gdi::HWND window = control_.Create(nullptr, kPosition);
     for (int i = 0; i < 3; ++i)
         gdi::PostMessage(window, WM_FRAME_READY, 0,
                          reinterpret_cast<gdi::LPARAM>(FrameOf(ReadJpeg("colour_64x48.jpg"))));
-    control.Destroy(); // the sanitizer build reports any frame left behind
+    control_.Destroy(); // the sanitizer build reports any frame left behind
     EXPECT_FALSE(gdi::IsWindow(window));
-    EXPECT_TRUE(ShowsNoPicture(control));
+    EXPECT_TRUE(ShowsNoPicture(control_));
 }
 
 TEST_F(ImageViewWindowTest, EachActivationConnectsWithTheAddressCurrentThen) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     ImageServer server(10101);
-    control.properties().serverAddress = u"localhost"; // never resolved: no connection
-    control.Create(nullptr, kPosition);
+    control_.Properties().serverAddress = u"localhost"; // never resolved: no connection
+    control_.Create(nullptr, kPosition);
     PumpFor(300ms);
-    EXPECT_EQ(control.receiverState(), kConnecting);
+    EXPECT_EQ(control_.ReceiverState(), kConnecting);
 
-    control.properties().serverAddress = u"127.0.0.1"; // stored only
+    control_.Properties().serverAddress = u"127.0.0.1"; // stored only
     PumpFor(600ms);
-    EXPECT_EQ(control.receiverState(), kConnecting);
+    EXPECT_EQ(control_.ReceiverState(), kConnecting);
 
-    control.Create(nullptr, kPosition); // a new activation
+    control_.Create(nullptr, kPosition); // a new activation
     EXPECT_TRUE(server.Accept());
-    EXPECT_TRUE(PumpUntil([&] { return control.receiverState() == kConnected; }));
+    EXPECT_TRUE(PumpUntil([&] { return control_.ReceiverState() == kConnected; }));
 }
 
 TEST_F(ImageViewWindowTest, DestroyDuringAHungConnectReturnsAtOnce) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     vxtest::HungListener hung(10101);
-    control.Create(nullptr, kPosition);
+    control_.Create(nullptr, kPosition);
     PumpFor(300ms); // the receiver is inside connect now
     const auto start = std::chrono::steady_clock::now();
-    control.Destroy();
+    control_.Destroy();
     // The connect alone would hold it for its 21 s time-out.
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    EXPECT_EQ(control.receiverState(), kConnecting);
+    EXPECT_EQ(control_.ReceiverState(), kConnecting);
 }
 
 // The device's frames as datagrams from `source` to the group the control joins (224.0.0.1:10102).
@@ -220,60 +220,60 @@ bool ShowsStateText(ImageViewWindow& control) {
 TEST_F(ImageViewWindowTest, AGroupThatIsNotMulticastKeepsTheTcpPictureOnOneConnection) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     ImageServer server(10101);
-    control.properties().multicastAddress = u"127.0.0.1";
-    control.Create(nullptr, kPosition);
+    control_.Properties().multicastAddress = u"127.0.0.1";
+    control_.Create(nullptr, kPosition);
     ASSERT_TRUE(server.Accept());
-    ASSERT_TRUE(PumpUntil([&] { return control.receiverState() == kMulticastError; }));
-    EXPECT_TRUE(ShowsStateText(control)) << "no frame yet: the failure is shown";
+    ASSERT_TRUE(PumpUntil([&] { return control_.ReceiverState() == kMulticastError; }));
+    EXPECT_TRUE(ShowsStateText(control_)) << "no frame yet: the failure is shown";
 
     server.Send(1, ReadJpeg("colour_64x48.jpg"));
-    EXPECT_TRUE(PumpUntil([&] { return ShowsColourPicture(control); }));
+    EXPECT_TRUE(PumpUntil([&] { return ShowsColourPicture(control_); }));
     PumpFor(2500ms); // two retries of the datagram side
-    EXPECT_TRUE(ShowsColourPicture(control));
-    EXPECT_FALSE(ShowsStateText(control)) << "frames arrive: nothing over the picture";
+    EXPECT_TRUE(ShowsColourPicture(control_));
+    EXPECT_FALSE(ShowsStateText(control_)) << "frames arrive: nothing over the picture";
     EXPECT_FALSE(server.Accept(0)) << "a second connection";
-    control.Destroy();
+    control_.Destroy();
 }
 
 TEST_F(ImageViewWindowTest, WithoutAMulticastRouteBothStreamsAreDrawn) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     vxtest::WithoutMulticastRoute noRoute;
-    ASSERT_TRUE(noRoute.removed());
+    ASSERT_TRUE(noRoute.Removed());
     ImageServer server(10101);
-    control.Create(nullptr, kPosition);
+    control_.Create(nullptr, kPosition);
     ASSERT_TRUE(server.Accept());
     server.Send(1, ReadJpeg("colour_64x48.jpg"));
-    EXPECT_TRUE(PumpUntil([&] { return ShowsColourPicture(control); }));
-    EXPECT_EQ(control.receiverState(), kConnected);
+    EXPECT_TRUE(PumpUntil([&] { return ShowsColourPicture(control_); }));
+    EXPECT_EQ(control_.ReceiverState(), kConnected);
 
     server.Send(2, ReadJpeg("grey_32x16.jpg"));
-    EXPECT_TRUE(PumpUntil([&] { return !ShowsColourPicture(control); }));
+    EXPECT_TRUE(PumpUntil([&] { return !ShowsColourPicture(control_); }));
     MulticastFrame(3, ReadJpeg("colour_64x48.jpg"));
-    EXPECT_TRUE(PumpUntil([&] { return ShowsColourPicture(control); })) << "the group's frame";
-    control.Destroy();
+    EXPECT_TRUE(PumpUntil([&] { return ShowsColourPicture(control_); })) << "the group's frame";
+    control_.Destroy();
 }
 
 TEST_F(ImageViewWindowTest, DatagramsFromAnotherAddressAreNotDrawn) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     ImageServer server(10101);
-    control.Create(nullptr, kPosition);
+    control_.Create(nullptr, kPosition);
     ASSERT_TRUE(server.Accept());
-    ASSERT_TRUE(PumpUntil([&] { return control.receiverState() == kConnected; }));
+    ASSERT_TRUE(PumpUntil([&] { return control_.ReceiverState() == kConnected; }));
     PumpFor(200ms); // joined
     MulticastFrame(1, ReadJpeg("colour_64x48.jpg"), "127.0.0.2");
     PumpFor(300ms);
-    EXPECT_TRUE(ShowsNoPicture(control));
+    EXPECT_TRUE(ShowsNoPicture(control_));
     MulticastFrame(2, ReadJpeg("colour_64x48.jpg"));
-    EXPECT_TRUE(PumpUntil([&] { return ShowsColourPicture(control); }));
-    control.Destroy();
+    EXPECT_TRUE(PumpUntil([&] { return ShowsColourPicture(control_); }));
+    control_.Destroy();
 }
 
 TEST_F(ImageViewWindowTest, AFrameWithAHoleIsNotDecoded) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     ImageServer server(10101);
-    control.Create(nullptr, kPosition);
+    control_.Create(nullptr, kPosition);
     ASSERT_TRUE(server.Accept());
-    ASSERT_TRUE(PumpUntil([&] { return control.receiverState() == kConnected; }));
+    ASSERT_TRUE(PumpUntil([&] { return control_.ReceiverState() == kConnected; }));
     // 4650 bytes as 1280 + 810 + 1280 + 1280: the byte count adds up, but 470 bytes of the second
     // fragment's place never came.
     const std::vector<std::uint8_t> jpeg = ReadJpeg("scene_160x120.jpg");
@@ -291,10 +291,10 @@ TEST_F(ImageViewWindowTest, AFrameWithAHoleIsNotDecoded) {
     }
     server.SendPackets(packets);
     PumpFor(300ms);
-    EXPECT_TRUE(ShowsNoPicture(control));
+    EXPECT_TRUE(ShowsNoPicture(control_));
     server.Send(2, jpeg);
-    EXPECT_TRUE(PumpUntil([&] { return !ShowsNoPicture(control); }));
-    control.Destroy();
+    EXPECT_TRUE(PumpUntil([&] { return !ShowsNoPicture(control_); }));
+    control_.Destroy();
 }
 
 TEST(ImageViewWindows, TwoOnOnePcBothDrawTheMulticastPicture) {
@@ -302,11 +302,11 @@ TEST(ImageViewWindows, TwoOnOnePcBothDrawTheMulticastPicture) {
     ImageServer server(10101);
     ImageViewWindow controls[2];
     for (ImageViewWindow& control : controls) {
-        control.properties().serverPort = 10101;
-        control.properties().recvPort = 10102;
+        control.Properties().serverPort = 10101;
+        control.Properties().recvPort = 10102;
         control.Create(nullptr, kPosition);
         ASSERT_TRUE(server.Accept());
-        ASSERT_TRUE(PumpUntil([&] { return control.receiverState() == kConnected; }));
+        ASSERT_TRUE(PumpUntil([&] { return control.ReceiverState() == kConnected; }));
     }
     PumpFor(200ms); // both joined
     MulticastFrame(1, ReadJpeg("colour_64x48.jpg"));

@@ -105,7 +105,7 @@ TEST_P(BatchReport, SaysHowTheRunEnded) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     const ReportCase& c = GetParam();
     vxtest::ScratchDir folder;
-    ASSERT_EQ(vxtest::RunAndWait({vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder.path()}),
+    ASSERT_EQ(vxtest::RunAndWait({vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder.Path()}),
               0);
     vxtest::WriteFile(folder / "VXFarsend.ini", "[SETTING]\r\nCF_USB_Warning=OFF\r\n");
     if (c.parameterFile)
@@ -117,9 +117,9 @@ TEST_P(BatchReport, SaysHowTheRunEnded) {
 
     const int code = vxtest::RunAndWait(
         {"/bin/sh", "-c",
-         "cd '" + folder.path().string() + "' && exec '" + vxtest::BuiltProgram("VXFarsend") +
+         "cd '" + folder.Path().string() + "' && exec '" + vxtest::BuiltProgram("VXFarsend") +
              "' --batch 127.0.0.1 --time-scale " + kTimeScale + " --ftp-port " +
-             std::to_string(device.ftpPort()) + " --report report.json 2>stderr.txt"});
+             std::to_string(device.FtpPort()) + " --report report.json 2>stderr.txt"});
     EXPECT_EQ(code, c.exitCode);
     const QJsonObject report =
         QJsonDocument::fromJson(QByteArray::fromStdString(vxtest::ReadFile(folder / "report.json"))).object();
