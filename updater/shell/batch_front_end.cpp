@@ -30,8 +30,6 @@ BatchFrontEnd::BatchFrontEnd(std::string address, bool answer_yes, std::FILE* st
         display_.emplace(stream);
         clock_.setInterval(1000);
         QObject::connect(&clock_, &QTimer::timeout, [this] { display_->Show(); });
-        // A fatal box ends the process without unwinding; the shell's prompt still goes below.
-        finish_on_exit_.emplace([this] { display_->Finish(); });
     }
     vcl::SetMessageBoxResponder(std::make_shared<Responder>(*this, answer_yes));
 }
@@ -67,6 +65,12 @@ void BatchFrontEnd::Detach() {
     clock_.stop();
     connections_.clear();
     main_ = nullptr;
+}
+
+// A fatal path ends the process without unwinding; the shell's prompt still goes below.
+void BatchFrontEnd::Ending(int) {
+    if (display_)
+        display_->Finish();
 }
 
 void BatchFrontEnd::PrintStatus(const std::string& text) {

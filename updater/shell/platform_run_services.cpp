@@ -3,7 +3,6 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/main_thread.h"
 #include "platform/win32/clock.h"
-#include "platform/win32/process_exit.h"
 #include "updater/shell/host_network.h"
 
 #include <algorithm>
@@ -29,10 +28,6 @@ std::chrono::milliseconds PlatformRunServices::Scaled(std::chrono::milliseconds 
 
 void PlatformRunServices::Synchronize(const std::function<void()>& routine) {
     vcl::RunOnMainThread(routine);
-}
-
-void PlatformRunServices::ExitProcess(int code) {
-    win32::ExitProcess(static_cast<unsigned>(code));
 }
 
 bool PlatformRunServices::StartArpClear(const std::string& address) {

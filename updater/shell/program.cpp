@@ -76,7 +76,7 @@ int RunProgram(const ProgramOptions& options, FrontEnd& front_end) {
     vcl::Application.Title = "VXFarsend";
     int exit_code = 0;
     try {
-        auto* main = vcl::Application.CreateForm<TVXFarsend>();
+        auto* main = vcl::Application.CreateForm<TVXFarsend>(&front_end);
         main->FtpPort = options.ftp_port;
         auto* about = vcl::Application.CreateForm<TAboutBox>(main->AppVersion);
         auto* files = vcl::Application.CreateForm<TFilesS>();

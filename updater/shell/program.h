@@ -28,6 +28,8 @@ public:
     virtual void Attach(TVXFarsend& main, TAboutBox& about, TFilesS& files) = 0;
     // The event loop ended; let go of the forms before they are destroyed.
     virtual void Detach() = 0;
+    // A fatal path ends the process with `exit_code` right after this: the last output.
+    virtual void Ending(int /*exit_code*/) {}
 };
 
 // The program entry: creates the forms in order, the main window first, runs the event loop and

@@ -4,7 +4,6 @@
 #include "platform/vcl/controls.h"
 #include "platform/vcl/form.h"
 #include "platform/vcl/timer.h"
-#include "platform/win32/process_exit.h"
 
 #include <array>
 #include <atomic>
@@ -12,14 +11,17 @@
 #include <memory>
 #include <string>
 
+class FrontEnd;
+struct RunOutcome;
+
 // The main window: the address box, the Update command, the run's progress, and the state that
 // the Update command and the worker share. The worker reads the state directly and changes the
 // controls only through Synchronize.
 class TVXFarsend : public vcl::TForm {
 public:
     // Reads the settings and parameter files; a missing parameter file ends the process with
-    // exit code 1 after its box.
-    TVXFarsend();
+    // exit code 1 after its box. The front end, when given, has the last word on a fatal path.
+    explicit TVXFarsend(FrontEnd* front_end = nullptr);
     // Appends the log of an unfinished run to the backup file.
     ~TVXFarsend() override;
 
@@ -122,8 +124,14 @@ public:
 
     // A worker started by Update has not ended yet.
     bool RunInProgress() const { return run_in_progress_; }
-    // Emitted on the main thread when a worker started by Update has ended.
+    // Emitted on the main thread when a worker started by Update has ended, unless it ended the
+    // program.
     vcl::Signal RunEnded;
+
+    // The end of a fatal path, on the main thread with no box open: the firewall lets go of the
+    // device, the log of an unfinished run is backed up, the front end writes its last, and the
+    // process ends with `exit_code`. Returns only where a test intercepts the end.
+    void EndProcess(int exit_code);
 
     // The settings file: the program path with ".ini".
     std::string SettingsPath() const;
@@ -140,11 +148,11 @@ private:
     bool StartLog(const std::tm& started);
     void ReturnToIdle();
     void StartWorker();
-    void WorkerEnded();
+    void WorkerEnded(RunOutcome outcome);
     void Toggle(vcl::TMenuItem& item, std::atomic<bool>& flag, const char* key);
     void BackupLogAtExit();
 
+    FrontEnd* const front_end_;
     bool run_in_progress_ = false;
     bool close_pending_ = false;
-    std::unique_ptr<win32::ExitAction> backup_on_exit_;
 };

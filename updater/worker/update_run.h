@@ -3,6 +3,7 @@
 #include "updater/worker/category_table.h"
 #include "updater/worker/device_version.h"
 #include "updater/worker/run_context.h"
+#include "updater/worker/run_outcome.h"
 #include "updater/worker/run_window.h"
 #include "updater/worker/settings_records.h"
 #include "updater/worker/staging.h"
@@ -20,9 +21,8 @@ class UpdateRun {
 public:
     UpdateRun(RunWindow& window, std::shared_ptr<RunServices> services);
 
-    // The whole run. Ends by returning, by RunEnded (the run stops, the program stays) or by
-    // RunTerminated (the process was ended).
-    void Execute();
+    // The whole run; says how it ended. Nothing of the run goes on after it returned.
+    RunOutcome Execute();
 
 private:
     // run_start.cpp: steps A to G.
@@ -78,6 +78,7 @@ private:
 
     bool Upload(const std::string& localPath, const std::string& remoteName);
     std::string StagingFolder() const { return updateFolder_ + "/Temp"; }
+    // Stops the run after its message; the program goes on.
     [[noreturn]] void EndRun();
 
     RunWindow& window_;

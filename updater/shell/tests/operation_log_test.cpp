@@ -86,7 +86,8 @@ TEST_F(ShellTest, TheWindowBacksUpAtExitAndWhenTheProcessEnds) {
         const auto form = MakeWindow();
         ASSERT_TRUE(form);
         form->RunCompleted = false;
-        EXPECT_THROW(win32::ExitProcess(1), win32::ProcessEnded);
+        form->EndProcess(1);
+        EXPECT_EQ(exit_code, 1u);
         EXPECT_EQ(vxtest::ReadFile(dir / "VXFarsend.logbkup"), "failed run\r\nfailed run\r\n")
             << "a run that ends the process keeps its log";
         form->RunCompleted = true;

@@ -72,7 +72,7 @@ protected:
         win32::SetTimeScale(0);
         vcl::Application.Title = "VXFarsend";
         vcl::Application.Initialize("VXFarsend");
-        win32::SetExitHandler([](unsigned code) { throw win32::ProcessEnded{code}; });
+        win32::SetExitHandler([this](unsigned code) { exit_code = code; });
         firewall::SetManager(fake_firewall);
     }
     ~ShellTest() override {
@@ -86,12 +86,10 @@ protected:
 
     // Builds the main window; nothing when it ended the process, with the exit code kept.
     std::unique_ptr<TVXFarsend> MakeWindow() {
-        try {
-            return std::make_unique<TVXFarsend>();
-        } catch (const win32::ProcessEnded& ended) {
-            exit_code = ended.code;
+        auto form = std::make_unique<TVXFarsend>();
+        if (exit_code)
             return nullptr;
-        }
+        return form;
     }
 
     vxtest::ScratchDir dir;

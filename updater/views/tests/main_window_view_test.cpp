@@ -1,7 +1,6 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/ini_file.h"
 #include "platform/vcl/message_box.h"
-#include "platform/win32/process_exit.h"
 #include "tests/support/scratch_dir.h"
 #include "updater/shell/about_box.h"
 #include "updater/shell/vx_farsend.h"

@@ -16,7 +16,7 @@ struct Box {
 };
 
 // Run services for tests: boxes recorded and answered Yes (or No when told), waits skipped,
-// watchdogs scaled to a hundredth, routines run on the calling thread, the exit recorded.
+// watchdogs scaled to a hundredth, routines run on the calling thread.
 class RecordingServices : public RunServices {
 public:
     int MessageBox(const std::string& text, const std::string& caption, int flags) override {
@@ -28,19 +28,11 @@ public:
     void Sleep(std::chrono::milliseconds) override {}
     std::chrono::milliseconds Scaled(std::chrono::milliseconds limit) override { return limit / 100; }
     void Synchronize(const std::function<void()>& routine) override { routine(); }
-    void ExitProcess(int code) override {
-        std::lock_guard lock(mutex_);
-        exitCodes_.push_back(code);
-    }
     bool StartArpClear(const std::string&) override { return arpStarts; }
 
     std::vector<Box> boxes() const {
         std::lock_guard lock(mutex_);
         return boxes_;
-    }
-    std::vector<int> exitCodes() const {
-        std::lock_guard lock(mutex_);
-        return exitCodes_;
     }
 
     bool answerNo = false;
@@ -49,7 +41,6 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<Box> boxes_;
-    std::vector<int> exitCodes_;
 };
 
 } // namespace workertest

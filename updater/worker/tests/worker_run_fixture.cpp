@@ -50,11 +50,8 @@ void WorkerRun::SetUp() {
         lastExitCode.reset();
     }
     win32::SetExitHandler([](unsigned code) {
-        {
-            std::lock_guard lock(exitMutex);
-            lastExitCode = code;
-        }
-        throw win32::ProcessEnded{code};
+        std::lock_guard lock(exitMutex);
+        lastExitCode = code;
     });
     ASSERT_EQ(vxtest::RunAndWait(
                   {vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder_.path().string()}),
@@ -111,8 +108,8 @@ void WorkerRun::RunUpdate() {
     auto endConnection = form_->RunEnded.Connect([this] { runEnded_ = true; });
 
     form_->UPDATEClick();
-    // The run ends by returning (RunEnded), by the process exit, or, after success, by the
-    // timer that closes the window.
+    // The run ends by returning to the window (RunEnded), by the process exit, or, after success,
+    // by the timer that closes the window.
     const auto finished = [this] { return runEnded_ || exitCode().has_value(); };
     QEventLoop loop;
     QTimer poll;
