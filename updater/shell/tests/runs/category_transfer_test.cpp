@@ -2,7 +2,7 @@
 // SIP's and LOGO's particulars, and what the device applied.
 #include "platform/vcl/timer.h"
 #include "updater/shell/vx_farsend.h"
-#include "updater/worker/tests/worker_run_fixture.h"
+#include "updater/shell/tests/runs/worker_run_fixture.h"
 #include "updater/worker/upload_header.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 // The firmware with the device's restart, the whole run, and ICON's connection changes.
 #include "tests/support/child_process.h"
 #include "updater/shell/vx_farsend.h"
-#include "updater/worker/tests/worker_run_fixture.h"
+#include "updater/shell/tests/runs/worker_run_fixture.h"
 
 #include <QJsonArray>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "updater/worker/tests/worker_run_fixture.h"
+#include "updater/shell/tests/runs/worker_run_fixture.h"
 
 #include "platform/vcl/application.h"
 #include "platform/vcl/ini_file.h"

@@ -3,7 +3,7 @@
 #include "platform/firewall/firewall.h"
 #include "platform/win32/clock.h"
 #include "updater/shell/vx_farsend.h"
-#include "updater/worker/tests/worker_run_fixture.h"
+#include "updater/shell/tests/runs/worker_run_fixture.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // One press of Update against vxdevice: connection, command mode, identity, the cross-run
 // switches, the camera head and the close.
 #include "updater/shell/vx_farsend.h"
-#include "updater/worker/tests/worker_run_fixture.h"
+#include "updater/shell/tests/runs/worker_run_fixture.h"
 
 #include <gmock/gmock.h>
 
