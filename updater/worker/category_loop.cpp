@@ -125,7 +125,7 @@ bool UpdateRun::ApplyWithUsoft(const CategoryInfo& info) {
 std::unique_ptr<PackageSource> UpdateRun::OpenPackage(const CategoryInfo& info, const std::string& name) {
     const std::string path = updateFolder_ + "/" + name;
     auto source = std::make_unique<PackageSource>(path, name, info.typeCode);
-    switch (source->refused()) {
+    switch (source->Refused()) {
     case PackageSource::Refusal::None:
         return source;
     case PackageSource::Refusal::Unreadable:

@@ -16,8 +16,6 @@ public:
     // returns false. A text longer than a line holds (2045 characters) is cut to that length.
     bool Write(std::string_view text);
 
-    const std::string& path() const { return path_; }
-
 private:
     bool Append(std::string_view line);
 

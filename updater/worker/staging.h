@@ -17,13 +17,13 @@ public:
     // Why a file cannot be packaged.
     enum class Refusal { None, Unreadable, Empty, TooLarge };
 
-    // Opens the update file; refused() says why it cannot be packaged.
+    // Opens the update file; Refused() says why it cannot be packaged.
     PackageSource(const std::string& path, std::string_view headerName, std::uint32_t typeCode);
     ~PackageSource();
     PackageSource(const PackageSource&) = delete;
     PackageSource& operator=(const PackageSource&) = delete;
 
-    Refusal refused() const { return refused_; }
+    Refusal Refused() const { return refused_; }
 
     // Creates or truncates the file and writes the whole package into it; false when it cannot be
     // created or written whole. May be called again for another file.

@@ -15,28 +15,27 @@ struct Box {
     bool operator==(const Box&) const = default;
 };
 
-// Run services for tests: boxes recorded and answered Yes (or No when told), waits skipped,
+// Run services for tests: boxes recorded and answered Yes, waits skipped,
 // watchdogs scaled to a hundredth, routines run on the calling thread.
 class RecordingServices : public RunServices {
 public:
     int MessageBox(const std::string& text, const std::string& caption, int flags) override {
         std::lock_guard lock(mutex_);
         boxes_.push_back({text, caption, flags});
-        return answerNo ? kAnswerNo : 6;
+        return 6;
     }
     void ShowMessage(const std::string& text) override { MessageBox(text, "", 0); }
     void Sleep(std::chrono::milliseconds) override {}
     std::chrono::milliseconds Scaled(std::chrono::milliseconds limit) override { return limit / 100; }
     void Synchronize(const std::function<void()>& routine) override { routine(); }
-    bool StartArpClear(const std::string&) override { return arpStarts; }
+    bool StartArpClear(const std::string&) override { return arpStarts_; }
 
-    std::vector<Box> boxes() const {
+    std::vector<Box> Boxes() const {
         std::lock_guard lock(mutex_);
         return boxes_;
     }
 
-    bool answerNo = false;
-    bool arpStarts = true;
+    bool arpStarts_ = true;
 
 private:
     mutable std::mutex mutex_;

@@ -110,7 +110,7 @@ void WorkerRun::RunUpdate() {
     form_->UPDATEClick();
     // The run ends by returning to the window (RunEnded), by the process exit, or, after success,
     // by the timer that closes the window.
-    const auto finished = [this] { return runEnded_ || exitCode().has_value(); };
+    const auto finished = [this] { return runEnded_ || ExitCode().has_value(); };
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -121,7 +121,7 @@ void WorkerRun::RunUpdate() {
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     loop.exec();
     ASSERT_TRUE(finished()) << "the run did not end within two minutes";
-    if (exitCode())
+    if (ExitCode())
         return;
     // Give the closing timer (100 ms, scaled) its tick.
     QEventLoop settle;
@@ -153,7 +153,7 @@ std::vector<std::string> WorkerRun::BoxTexts() const {
     return texts;
 }
 
-std::optional<unsigned> WorkerRun::exitCode() const {
+std::optional<unsigned> WorkerRun::ExitCode() const {
     std::lock_guard lock(exitMutex);
     return lastExitCode;
 }
