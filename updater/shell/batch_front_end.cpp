@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+namespace vxfarsend {
+
 // Boxes go to the stream too, above the terminal's live lines, which are taken away meanwhile.
 class BatchFrontEnd::Responder : public vcl::MessageBoxResponder {
 public:
@@ -89,3 +91,5 @@ void BatchFrontEnd::ShowProgress() {
     const int span = bar.Max() - bar.Min();
     display_->SetPercent(span > 0 ? (bar.Position() - bar.Min()) * 100 / span : 0);
 }
+
+} // namespace vxfarsend

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace vxfarsend {
+
 // The window-less front end: presses Update once with the address given, prints every box as
 // "BOX <flags> <caption>: <text>" and every status text as "STATUS <text>", and ends the program
 // with the run: 0 after a completed run, 2 when it ended otherwise, 3 when Update refused to start
@@ -40,3 +42,5 @@ private:
     TVXFarsend* main_ = nullptr;
     std::vector<vcl::Signal::Connection> connections_;
 };
+
+} // namespace vxfarsend

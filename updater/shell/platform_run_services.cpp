@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace vxfarsend {
+
 int PlatformRunServices::MessageBox(const std::string& text, const std::string& caption, int flags) {
     return vcl::Application.MessageBox(text, caption, flags);
 }
@@ -31,5 +33,7 @@ void PlatformRunServices::Synchronize(const std::function<void()>& routine) {
 }
 
 bool PlatformRunServices::StartArpClear(const std::string& address) {
-    return ::StartArpClear(address);
+    return vxfarsend::StartArpClear(address);
 }
+
+} // namespace vxfarsend

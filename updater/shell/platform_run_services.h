@@ -2,6 +2,8 @@
 
 #include "updater/worker/run_services.h"
 
+namespace vxfarsend {
+
 // The run's services on the program's own seams: the message box responder, the scaled clock,
 // the main thread's event loop and the ARP command.
 class PlatformRunServices : public RunServices {
@@ -13,3 +15,5 @@ public:
     void Synchronize(const std::function<void()>& routine) override;
     bool StartArpClear(const std::string& address) override;
 };
+
+} // namespace vxfarsend

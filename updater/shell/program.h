@@ -7,6 +7,8 @@ class TVXFarsend;
 class TAboutBox;
 class TFilesS;
 
+namespace vxfarsend {
+
 struct ProgramOptions {
     std::optional<std::string> batch_address; // CP932
     bool answer_yes = false;
@@ -35,3 +37,5 @@ public:
 // The program entry: creates the forms in order, the main window first, runs the event loop and
 // destroys the forms. Returns the exit code. A Qt application object must exist.
 int RunProgram(const ProgramOptions& options, FrontEnd& front_end);
+
+} // namespace vxfarsend

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 
+namespace vxfarsend {
+
 namespace {
 
 // The names the device and the labels LD1 to LD13 use, in category order.
@@ -217,3 +219,5 @@ QJsonObject RunReport::ToJson(std::optional<int> exit_code) const {
         {"log", log_path_.empty() ? QJsonValue::Null : QJsonValue(QString::fromStdString(log_path_))},
     };
 }
+
+} // namespace vxfarsend

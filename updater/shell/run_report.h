@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace vxfarsend {
+
 // The run's JSON report (--report FILE), kept current while the run goes on and written a last
 // time however the program ends: through the event loop, or on a fatal path that ends the process.
 // Wraps the batch front end and learns everything from the forms' models, their signals and the
@@ -70,3 +72,5 @@ private:
     QJsonArray boxes_shown_;
     std::array<CategoryTrack, 13> categories_{};
 };
+
+} // namespace vxfarsend

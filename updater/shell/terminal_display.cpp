@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+namespace vxfarsend {
+
 namespace {
 
 constexpr int kBarWidth = 40;
@@ -83,3 +85,5 @@ std::string TerminalDisplay::ProgressLine() const {
                   static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
     return line;
 }
+
+} // namespace vxfarsend

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+namespace vxfarsend {
+
 // The two live lines at the bottom of a terminal in batch mode: the status text, rewritten in
 // place, and under it the progress bar with the time since the run began. Whatever is printed
 // between Hide() and Show() lands above them and scrolls as usual.
@@ -30,3 +32,5 @@ private:
     bool active_ = false;
     std::atomic<bool> shown_ = false;
 };
+
+} // namespace vxfarsend

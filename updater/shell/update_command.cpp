@@ -11,6 +11,8 @@
 
 #include <ctime>
 
+using namespace vxfarsend;
+
 void TVXFarsend::UPDATEClick() {
     // Enter in the address box reaches here until the worker disables the box; one run at a time.
     if (run_in_progress_ || !UPDATE.Enabled())

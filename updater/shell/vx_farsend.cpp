@@ -13,6 +13,8 @@
 #include "updater/shell/program.h"
 #include "updater/shell/settings_switches.h"
 
+using namespace vxfarsend;
+
 namespace {
 
 const char* const kCableWarning = "Please remove all cable and device that connected with VX-T4. \n"

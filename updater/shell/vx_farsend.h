@@ -10,8 +10,10 @@
 #include <ctime>
 #include <string>
 
+namespace vxfarsend {
 class FrontEnd;
 struct RunOutcome;
+} // namespace vxfarsend
 
 // The main window: the address box, the Update command, the run's progress, and the state that
 // the Update command and the worker share. The worker sees it only through RunWindow
@@ -20,7 +22,7 @@ class TVXFarsend : public vcl::TForm {
 public:
     // Reads the settings and parameter files; a missing parameter file ends the process with
     // exit code 1 after its box. The front end, when given, has the last word on a fatal path.
-    explicit TVXFarsend(FrontEnd* front_end = nullptr);
+    explicit TVXFarsend(vxfarsend::FrontEnd* front_end = nullptr);
     // Appends the log of an unfinished run to the backup file.
     ~TVXFarsend() override;
 
@@ -143,11 +145,11 @@ private:
     bool StartLog(const std::tm& started);
     void ReturnToIdle();
     void StartWorker();
-    void WorkerEnded(RunOutcome outcome);
+    void WorkerEnded(vxfarsend::RunOutcome outcome);
     void Toggle(vcl::TMenuItem& item, std::atomic<bool>& flag, const char* key);
     void BackupLogAtExit();
 
-    FrontEnd* const front_end_;
+    vxfarsend::FrontEnd* const front_end_;
     bool run_in_progress_ = false;
     bool close_pending_ = false;
 };

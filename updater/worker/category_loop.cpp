@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace vxfarsend {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -151,3 +153,5 @@ bool UpdateRun::Upload(const std::string& localPath, const std::string& remoteNa
                        : AnsweredContext("STOR " + remoteName, LastReply());
     return false;
 }
+
+} // namespace vxfarsend

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace vxfarsend {
+
 // The run's internet and connection handles. Side threads hold the same object, so a thread
 // abandoned after its watchdog still reads valid memory. Handles still open when the last holder
 // lets go (a fatal run's outcome, once the program is done with it) are closed then.
@@ -58,3 +60,5 @@ struct RunContext {
         throw RunStopped{{.end = RunOutcome::End::Fatal, .exitCode = exitCode, .openLink = link}};
     }
 };
+
+} // namespace vxfarsend

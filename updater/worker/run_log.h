@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace vxfarsend {
+
 // The worker's line writer: appends one text and CR LF to the log in the run directory. The
 // worker and its side threads share one writer; it opens and closes the file per line.
 class RunLog {
@@ -22,3 +24,5 @@ private:
     std::string path_;
     std::shared_ptr<RunServices> services_;
 };
+
+} // namespace vxfarsend

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+namespace vxfarsend {
+
 struct DeviceLink;
 
 // How a run ended, for the program that started it to act on.
@@ -17,3 +19,5 @@ struct RunOutcome {
     // so the device sees no more commands after the box.
     std::shared_ptr<DeviceLink> openLink;
 };
+
+} // namespace vxfarsend

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+namespace vxfarsend {
+
 // Message box flags of the run.
 inline constexpr int kBoxError = 16;
 inline constexpr int kBoxWarning = 48;
@@ -31,3 +33,5 @@ public:
     // Starts "arp -d ADDRESS" without waiting for it; false when it could not be started.
     virtual bool StartArpClear(const std::string& address) = 0;
 };
+
+} // namespace vxfarsend

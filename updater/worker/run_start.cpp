@@ -7,6 +7,8 @@
 #include "updater/worker/update_run.h"
 #include "updater/worker/update_search.h"
 
+namespace vxfarsend {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -175,3 +177,5 @@ void UpdateRun::SearchUpdateFolder() {
     }
     window_.MarkEnabledCategories(categoryEnabled_);
 }
+
+} // namespace vxfarsend

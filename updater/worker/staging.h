@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace vxfarsend {
+
 // Packaging update files into staged files. Paths are absolute: the run never moves the process's
 // current folder, so nothing depends on where a failed step left it.
 
@@ -38,3 +40,5 @@ private:
 
 // The staging folder inside the update folder, created when missing; false when it cannot be.
 bool EnsureStagingFolder(const std::string& folder);
+
+} // namespace vxfarsend

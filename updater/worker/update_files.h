@@ -11,16 +11,17 @@
 // freed when Execute returns. It never ends the process: a fatal run says so in its outcome.
 class UpdateFiles : public vcl::TThread {
 public:
-    UpdateFiles(std::unique_ptr<RunWindow> window, std::shared_ptr<RunServices> services);
+    UpdateFiles(std::unique_ptr<vxfarsend::RunWindow> window,
+                std::shared_ptr<vxfarsend::RunServices> services);
 
     // How the run ended; for OnTerminate, once Execute has returned.
-    RunOutcome TakeOutcome() { return std::move(outcome_); }
+    vxfarsend::RunOutcome TakeOutcome() { return std::move(outcome_); }
 
 protected:
     void Execute() override;
 
 private:
-    std::unique_ptr<RunWindow> window_;
-    std::shared_ptr<RunServices> services_;
-    RunOutcome outcome_;
+    std::unique_ptr<vxfarsend::RunWindow> window_;
+    std::shared_ptr<vxfarsend::RunServices> services_;
+    vxfarsend::RunOutcome outcome_;
 };

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace vxfarsend {
+
 // One update run, step by step: connect, unlock, identify, the cross-run switches, the camera
 // head, the search, the firmware with its restart, categories 2 to 13 with one retry each, and
 // the close. The steps live in the files named after them.
@@ -103,3 +105,5 @@ private:
     bool retrying_ = false;
     int savedProgress_ = 0;
 };
+
+} // namespace vxfarsend

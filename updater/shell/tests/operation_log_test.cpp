@@ -1,6 +1,8 @@
 #include "updater/shell/operation_log.h"
 #include "updater/shell/tests/shell_fixture.h"
 
+using namespace vxfarsend;
+
 using shelltest::ShellTest;
 
 namespace {

@@ -3,6 +3,8 @@
 #include "updater/shell/parameter_file.h"
 #include "updater/shell/tests/shell_fixture.h"
 
+using namespace vxfarsend;
+
 using shelltest::ShellTest;
 
 namespace {

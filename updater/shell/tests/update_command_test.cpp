@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <thread>
 
+using namespace vxfarsend;
+
 using shelltest::ShellTest;
 
 namespace {

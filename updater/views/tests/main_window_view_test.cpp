@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace vxfarsend;
+
 namespace {
 
 // The application object ends with the test program's run, before the static destructors, among

@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace vxfarsend;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -17,7 +17,7 @@ struct Box {
 
 // Run services for tests: boxes recorded and answered Yes, waits skipped,
 // watchdogs scaled to a hundredth, routines run on the calling thread.
-class RecordingServices : public RunServices {
+class RecordingServices : public vxfarsend::RunServices {
 public:
     int MessageBox(const std::string& text, const std::string& caption, int flags) override {
         std::lock_guard lock(mutex_);

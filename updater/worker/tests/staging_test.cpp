@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+using namespace vxfarsend;
+
 namespace {
 
 std::string Header(std::string_view name, std::size_t length, std::uint32_t code) {
