@@ -1,7 +1,10 @@
 #include "tests/support/child_process.h"
+#include "updater/shell/program.h"
 #include "updater/shell/tests/shell_fixture.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 using shelltest::ShellTest;
 
@@ -74,6 +77,39 @@ TEST_F(ShellTest, TheTimersFirstTickClosesTheMainWindowAndEndsTheEventLoop) {
     EXPECT_FALSE(form->Visible());
     vcl::Application.DestroyForms();
     EXPECT_TRUE(boxes_->Boxes().empty());
+}
+
+// A front end that only hears the last word of a fatal path.
+struct LastWordFrontEnd : vxfarsend::FrontEnd {
+    std::function<void(int)> ending;
+    void Attach(TVXFarsend&, TAboutBox&, TFilesS&) override {}
+    void Detach() override {}
+    void Ending(int exit_code) override { ending(exit_code); }
+};
+
+TEST_F(ShellTest, AFatalEndLetsGoOfTheFirewallBacksUpTheLogAndLetsTheFrontEndWriteBeforeTheExit) {
+    WriteParameters("L");
+    vxtest::WriteFile(dir_ / "VXFarsend.log", "failed run\r\n");
+    LastWordFrontEnd front_end;
+    TVXFarsend form(&front_end);
+    form.RunCompleted = false;
+    auto profile = std::make_shared<shelltest::FakeProfile>();
+    const std::weak_ptr<shelltest::FakeProfile> held = profile;
+    form.FirewallProfile = std::move(profile);
+    std::vector<std::string> seen;
+    front_end.ending = [&](int exit_code) {
+        seen.push_back("ending " + std::to_string(exit_code));
+        if (held.expired())
+            seen.push_back("firewall let go");
+        if (std::filesystem::exists(dir_ / "VXFarsend.logbkup"))
+            seen.push_back("log backed up");
+        if (exit_code_)
+            seen.push_back("already ended");
+    };
+    form.EndProcess(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"ending 1", "firewall let go", "log backed up"}));
+    EXPECT_EQ(exit_code_, 1u);
+    form.RunCompleted = true;
 }
 
 } // namespace
