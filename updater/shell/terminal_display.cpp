@@ -55,8 +55,9 @@ void TerminalDisplay::Hide() {
 }
 
 void TerminalDisplay::Finish() {
-    if (!shown_.exchange(false))
+    if (!shown_)
         return;
+    shown_ = false;
     std::fputs("\n", terminal_);
     std::fflush(terminal_);
 }
