@@ -13,15 +13,11 @@
 #include <QJsonArray>
 #include <QTimer>
 #include <filesystem>
-#include <mutex>
 #include <unistd.h>
 
 namespace workertest {
 
 namespace {
-
-std::mutex exitMutex;
-std::optional<unsigned> lastExitCode;
 
 QCoreApplication& Qt() {
     static int argc = 1;
@@ -45,14 +41,8 @@ void WorkerRun::SetUp() {
     vcl::Application.SetExeName((folder_ / "VXFarsend").string());
     win32::SetTimeScale(0.001);
     responder_ = std::make_unique<vcl::ScopedRecordingResponder>();
-    {
-        std::lock_guard lock(exitMutex);
-        lastExitCode.reset();
-    }
-    win32::SetExitHandler([](unsigned code) {
-        std::lock_guard lock(exitMutex);
-        lastExitCode = code;
-    });
+    exitCode_.reset();
+    win32::SetExitHandler([this](unsigned code) { exitCode_ = code; });
     ASSERT_EQ(vxtest::RunAndWait(
                   {vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder_.path().string()}),
               0);
@@ -154,8 +144,7 @@ std::vector<std::string> WorkerRun::BoxTexts() const {
 }
 
 std::optional<unsigned> WorkerRun::ExitCode() const {
-    std::lock_guard lock(exitMutex);
-    return lastExitCode;
+    return exitCode_;
 }
 
 std::string WorkerRun::Setting(const std::string& section, const std::string& key) const {

@@ -59,6 +59,7 @@ protected:
 
 private:
     std::string previousDirectory_;
+    std::optional<unsigned> exitCode_; // the code the program would have ended with
 };
 
 } // namespace workertest
