@@ -23,7 +23,7 @@ class UpdateRun {
 public:
     UpdateRun(RunWindow& window, std::shared_ptr<RunServices> services);
 
-    // The whole run; says how it ended. Nothing of the run goes on after it returned.
+    // The whole run; returns how it ended (a run that stops early unwinds to here).
     RunOutcome Execute();
 
 private:
