@@ -38,7 +38,7 @@ void PackageAndStage(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < kFiles; ++i) {
             const std::string name = Name(i);
-            const PackageSource source((folder / name).string(), name, 7);
+            const vxfarsend::PackageSource source((folder / name).string(), name, 7);
             if (!source.WriteTo(staging + "/" + LowerCaseExtension(name))) {
                 state.SkipWithError("staged file not written");
                 return;

@@ -200,10 +200,6 @@ bool FirewalldProfile::AddAllowance() {
         return false;
     }
     addedTo_ = *zone;
-    removeAtExit_ = std::make_unique<win32::ExitAction>([this] {
-        std::lock_guard lock(mutex_);
-        RemoveAllowance();
-    });
     return true;
 }
 
@@ -212,7 +208,6 @@ bool FirewalldProfile::RemoveAllowance() {
         return true;
     const QString zone = *addedTo_;
     addedTo_.reset();
-    removeAtExit_.reset();
     const Reply present = Call(kZone, "queryRichRule", {zone, AllowanceRule(address_)});
     if (!present.error.empty()) {
         Fail(present.error);

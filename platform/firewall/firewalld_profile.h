@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/firewall/allowance_profile.h"
-#include "platform/win32/process_exit.h"
 
 #include <QDBusConnection>
 #include <QHostAddress>
@@ -14,9 +13,8 @@ namespace firewall {
 // firewalld over its D-Bus interface on the system bus. The zone that applies to the device is
 // the zone of its address as a source, else the zone of the interface that reaches it, else the
 // default zone. The allowance is a runtime rich rule accepting the device's address in that zone
-// (runtime only: a reload of firewalld drops it too); it is removed at restore, when the profile
-// goes, and when the process is ended on a fatal path. Changes need the polkit authorization
-// that firewalld asks for.
+// (runtime only: a reload of firewalld drops it too); it is removed at restore and when the profile
+// goes. Changes need the polkit authorization that firewalld asks for.
 class FirewalldProfile : public AllowanceProfile {
 public:
     explicit FirewalldProfile(const std::string& deviceAddress);
@@ -36,7 +34,6 @@ private:
 
     // The zone our rule was added to, while it is there.
     std::optional<QString> addedTo_;
-    std::unique_ptr<win32::ExitAction> removeAtExit_;
 };
 
 } // namespace firewall

@@ -82,12 +82,6 @@ bool NftProfile::AddAllowance() {
         }
         added_.push_back({chain, handle.captured(1).toInt()});
     }
-    if (!added_.empty() && !removeAtExit_) {
-        removeAtExit_ = std::make_unique<win32::ExitAction>([this] {
-            std::lock_guard lock(mutex_);
-            RemoveAllowance();
-        });
-    }
     return true;
 }
 
@@ -120,7 +114,6 @@ bool NftProfile::RemoveAllowance() {
         }
     }
     added_.clear();
-    removeAtExit_.reset();
     return ok;
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/firewall/allowance_profile.h"
 #include "platform/firewall/nft_judge.h"
-#include "platform/win32/process_exit.h"
 
 #include <mutex>
 #include <optional>
@@ -12,8 +11,7 @@ namespace firewall {
 
 // Plain nftables through the nft tool. Reading and changing the ruleset both need CAP_NET_ADMIN.
 // The allowance is one rule at the head of every input chain that does not accept the device,
-// marked with a comment; it is removed at restore, when the profile goes, and when the process
-// is ended on a fatal path.
+// marked with a comment; it is removed at restore and when the profile goes.
 class NftProfile : public AllowanceProfile {
 public:
     explicit NftProfile(const std::string& deviceAddress);
@@ -31,7 +29,6 @@ private:
     bool RemoveAllowance() override;
 
     std::vector<Added> added_;
-    std::unique_ptr<win32::ExitAction> removeAtExit_;
 };
 
 } // namespace firewall

@@ -66,10 +66,6 @@ bool UfwProfile::AddAllowance() {
         return false;
     }
     added_ = true;
-    removeAtExit_ = std::make_unique<win32::ExitAction>([this] {
-        std::lock_guard lock(mutex_);
-        RemoveAllowance();
-    });
     return true;
 }
 
@@ -79,7 +75,6 @@ bool UfwProfile::RemoveAllowance() {
     if (!added_)
         return true;
     added_ = false;
-    removeAtExit_.reset();
     const CommandResult shown = RunCommand({"ufw", "status", "verbose"});
     const std::optional<ufw::Status> status = shown.Ok() ? ufw::ParseStatus(shown.out) : std::nullopt;
     if (!status) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/firewall/allowance_profile.h"
-#include "platform/win32/process_exit.h"
 
 #include <QHostAddress>
 #include <mutex>
@@ -10,8 +9,8 @@
 namespace firewall {
 
 // ufw through its command, which needs root. The allowance is one rule "allow from ADDRESS"
-// put before all others with a comment that marks it; it is removed at restore, when the
-// profile goes, and when the process is ended on a fatal path.
+// put before all others with a comment that marks it; it is removed at restore and when the
+// profile goes.
 class UfwProfile : public AllowanceProfile {
 public:
     explicit UfwProfile(const std::string& deviceAddress);
@@ -26,7 +25,6 @@ private:
     bool RemoveAllowance() override;
 
     bool added_ = false;
-    std::unique_ptr<win32::ExitAction> removeAtExit_;
 };
 
 } // namespace firewall

@@ -2,7 +2,6 @@
 
 #include "platform/vcl/application.h"
 #include "platform/vcl/main_thread.h"
-#include "platform/win32/process_exit.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -49,17 +48,12 @@ void TThread::Synchronize(const std::function<void()>& routine) {
 }
 
 void TThread::Run() {
-    bool process_ended = false;
     try {
         Execute();
-    } catch (const win32::ProcessEnded&) {
-        // A test ended the process from this thread: the program would be gone, so no
-        // OnTerminate; the object is still freed.
-        process_ended = true;
     } catch (const std::exception& error) {
         RunOnMainThread([&] { Application.ShowException(error); });
     }
-    if (OnTerminate && !process_ended)
+    if (OnTerminate)
         RunOnMainThread(OnTerminate);
     const auto state = state_;
     const bool free_self = FreeOnTerminate;

@@ -4,30 +4,13 @@
 
 namespace win32 {
 
-// Thrown by a test's exit handler so that the thread that ended the process unwinds instead.
-struct ProcessEnded {
-    unsigned code;
-};
+// Ends the process with `code` at once: flushes the C streams and leaves without static
+// destructors, which side threads abandoned after a watchdog could still race. With a handler
+// set, calls it instead and returns. Main thread.
+void ExitProcess(unsigned code);
 
-// Ends the process with `code`: runs the registered exit actions, then the exit handler. The
-// default handler flushes the C streams and ends the process at once, from whichever thread.
-[[noreturn]] void ExitProcess(unsigned code);
-
-// Replaces the handler; it must not return (a test handler throws ProcessEnded). An empty
-// function restores the default.
+// Replaces the end of the process for tests: the handler records the code and returns, and the
+// caller carries on as if the process had gone. An empty function restores the default.
 void SetExitHandler(std::function<void(unsigned)> handler);
-
-// An action that runs when the process is ended through ExitProcess, for as long as the object
-// lives. Actions run on the thread that ends the process, newest first.
-class ExitAction {
-public:
-    explicit ExitAction(std::function<void()> action);
-    ~ExitAction();
-    ExitAction(const ExitAction&) = delete;
-    ExitAction& operator=(const ExitAction&) = delete;
-
-private:
-    int id_;
-};
 
 } // namespace win32

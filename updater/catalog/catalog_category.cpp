@@ -1,5 +1,7 @@
 #include "updater/catalog/catalog_category.h"
 
+namespace vxfarsend {
+
 namespace {
 
 constexpr std::string_view kCpu[] = {"*.cpu"};
@@ -39,3 +41,5 @@ const std::array<CatalogCategoryRule, kCatalogCategoryCount>& CatalogCategoryRul
     }};
     return rules;
 }
+
+} // namespace vxfarsend

@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+namespace vxfarsend {
+
 // The thirteen update categories in the order the window searches and lists them.
 enum class CatalogCategory {
     CPU,
@@ -41,3 +43,5 @@ const std::array<CatalogCategoryRule, kCatalogCategoryCount>& CatalogCategoryRul
 inline const CatalogCategoryRule& RuleOf(CatalogCategory category) {
     return CatalogCategoryRules()[static_cast<std::size_t>(category)];
 }
+
+} // namespace vxfarsend

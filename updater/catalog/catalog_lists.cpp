@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace vxfarsend {
+
 namespace {
 
 using enum CatalogCategory;
@@ -86,3 +88,5 @@ std::vector<std::string> CollectMoveNames(const CatalogScan& scan, const Catalog
     }
     return names;
 }
+
+} // namespace vxfarsend

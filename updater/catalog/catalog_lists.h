@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vxfarsend {
+
 // The window's twelve list boxes; K_FPGA and R_FPGA share FPGALIST.
 enum class CatalogList {
     CPULIST,
@@ -53,3 +55,5 @@ using CatalogRowSelected = std::function<bool(CatalogList list, std::size_t row)
 // The names of the selected files, list by list, each once, taken from `scan` and never from row texts.
 // A selected K_FPGA placeholder row stands for the R_FPGA file beside it.
 std::vector<std::string> CollectMoveNames(const CatalogScan& scan, const CatalogRowSelected& selected);
+
+} // namespace vxfarsend

@@ -2,6 +2,8 @@
 
 #include "platform/vcl/sysutils.h"
 
+namespace vxfarsend {
+
 std::size_t CatalogScan::TotalFiles() const {
     std::size_t total = 0;
     for (const auto& files : found) {
@@ -52,3 +54,5 @@ CatalogScan ScanCatalogFolder(const std::string& folder) {
     }
     return scan;
 }
+
+} // namespace vxfarsend

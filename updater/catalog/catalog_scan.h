@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace vxfarsend {
+
 struct CatalogFile {
     std::string name; // name only, no folder
     std::uint64_t size;
@@ -29,3 +31,5 @@ struct CatalogScan {
 // Searches `folder` (not its subfolders) category by category; a folder that does not exist gives an
 // empty scan.
 CatalogScan ScanCatalogFolder(const std::string& folder);
+
+} // namespace vxfarsend

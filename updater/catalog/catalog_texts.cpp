@@ -1,5 +1,7 @@
 #include "updater/catalog/catalog_texts.h"
 
+namespace vxfarsend {
+
 std::uint64_t KbyteCount(std::uint64_t bytes) {
     return bytes / 1000 + (bytes % 1000 != 0 ? 1 : 0);
 }
@@ -26,3 +28,5 @@ std::string CatalogTitleText(std::size_t totalFiles, std::uint64_t totalBytes) {
     text += " Kbyte)";
     return text;
 }
+
+} // namespace vxfarsend

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace vxfarsend {
+
 // The title label's text before the totals are known.
 inline constexpr std::string_view kCatalogTitleStart = "List Of Update Files : Total ";
 
@@ -18,3 +20,5 @@ std::string CatalogCountText(std::size_t files);
 
 // The title label after a scan.
 std::string CatalogTitleText(std::size_t totalFiles, std::uint64_t totalBytes);
+
+} // namespace vxfarsend

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace vxfarsend {
+
 bool MoveUpdateFile(const std::string& sourceFolder, const std::string& destinationFolder,
                     const std::string& name) {
     const std::string source = sourceFolder + "/" + name;
@@ -16,3 +18,5 @@ bool MoveUpdateFile(const std::string& sourceFolder, const std::string& destinat
     }
     return vcl::DeleteFile(source);
 }
+
+} // namespace vxfarsend

@@ -5,6 +5,8 @@
 #include "updater/catalog/catalog_texts.h"
 #include "updater/catalog/file_move.h"
 
+using namespace vxfarsend;
+
 // The folders are fixed when the window is created at start-up: a run moves the process's current
 // folder into UPDATEFILES and Temp, and the window stays usable meanwhile.
 TFilesS::TFilesS()

@@ -15,7 +15,7 @@ public:
     TFilesS();
 
     vcl::TLabel FORMTITLE{"FORMTITLE"};
-    std::array<vcl::TListBox, kCatalogListCount> Lists{
+    std::array<vcl::TListBox, vxfarsend::kCatalogListCount> Lists{
         vcl::TListBox{"CPULIST"},     vcl::TListBox{"FPGALIST"},   vcl::TListBox{"WEB0LIST"},
         vcl::TListBox{"WEB1LIST"},    vcl::TListBox{"CURSORLIST"}, vcl::TListBox{"ICONLIST"},
         vcl::TListBox{"SHADINGLIST"}, vcl::TListBox{"GAMMALIST"},  vcl::TListBox{"SCENELIST"},
@@ -28,16 +28,16 @@ public:
     vcl::TButton Renew{"Renew"};
     vcl::TButton Button1{"Button1"};
 
-    vcl::TListBox& List(CatalogList list) { return Lists[static_cast<std::size_t>(list)]; }
+    vcl::TListBox& List(vxfarsend::CatalogList list) { return Lists[static_cast<std::size_t>(list)]; }
     // The count label of a category, or null for a category without one.
-    vcl::TLabel* CountLabel(CatalogCategory category);
+    vcl::TLabel* CountLabel(vxfarsend::CatalogCategory category);
     // The files the last scan took; the move reads its names from here.
-    const CatalogScan& LastScan() const { return scan_; }
+    const vxfarsend::CatalogScan& LastScan() const { return scan_; }
 
     void RenewClick();
     void UpdateFilesClick();
     // The click handler every list shares: the operator selects in one list at a time.
-    void ListClick(CatalogList clicked);
+    void ListClick(vxfarsend::CatalogList clicked);
     void Button1Click();
     void DeleteClick();
 
@@ -50,5 +50,5 @@ private:
 
     const std::string update_folder_;
     const std::string not_up_folder_;
-    CatalogScan scan_;
+    vxfarsend::CatalogScan scan_;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace vxfarsend {
+
 namespace {
 constexpr const char* kDefaultAddress = "192.168.20.2";
 }
@@ -24,3 +26,5 @@ void FillAddressBox(const vcl::TIniFile& settings, vcl::TComboBox& box) {
     if (fallback != "None" && std::find(items.begin(), items.end(), fallback) == items.end())
         box.InsertItem(box.Count(), fallback);
 }
+
+} // namespace vxfarsend

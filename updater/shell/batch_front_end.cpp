@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+namespace vxfarsend {
+
 // Boxes go to the stream too, above the terminal's live lines, which are taken away meanwhile.
 class BatchFrontEnd::Responder : public vcl::MessageBoxResponder {
 public:
@@ -30,8 +32,6 @@ BatchFrontEnd::BatchFrontEnd(std::string address, bool answer_yes, std::FILE* st
         display_.emplace(stream);
         clock_.setInterval(1000);
         QObject::connect(&clock_, &QTimer::timeout, [this] { display_->Show(); });
-        // A fatal box ends the process without unwinding; the shell's prompt still goes below.
-        finish_on_exit_.emplace([this] { display_->Finish(); });
     }
     vcl::SetMessageBoxResponder(std::make_shared<Responder>(*this, answer_yes));
 }
@@ -69,6 +69,12 @@ void BatchFrontEnd::Detach() {
     main_ = nullptr;
 }
 
+// A fatal path ends the process without unwinding; the shell's prompt still goes below.
+void BatchFrontEnd::Ending(int) {
+    if (display_)
+        display_->Finish();
+}
+
 void BatchFrontEnd::PrintStatus(const std::string& text) {
     if (display_) {
         display_->SetStatus(vcl::ToUtf8(text));
@@ -85,3 +91,5 @@ void BatchFrontEnd::ShowProgress() {
     const int span = bar.Max() - bar.Min();
     display_->SetPercent(span > 0 ? (bar.Position() - bar.Min()) * 100 / span : 0);
 }
+
+} // namespace vxfarsend

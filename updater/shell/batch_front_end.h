@@ -2,7 +2,6 @@
 
 #include "platform/vcl/message_box.h"
 #include "platform/vcl/signal.h"
-#include "platform/win32/process_exit.h"
 #include "updater/shell/program.h"
 #include "updater/shell/terminal_display.h"
 
@@ -12,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace vxfarsend {
 
 // The window-less front end: presses Update once with the address given, prints every box as
 // "BOX <flags> <caption>: <text>" and every status text as "STATUS <text>", and ends the program
@@ -24,6 +25,7 @@ public:
 
     void Attach(TVXFarsend& main, TAboutBox& about, TFilesS& files) override;
     void Detach() override;
+    void Ending(int exit_code) override;
 
     static constexpr int kRunNotCompleted = 2;
     static constexpr int kRunRefused = 3;
@@ -37,7 +39,8 @@ private:
     std::FILE* stream_;
     std::optional<TerminalDisplay> display_; // only on a terminal
     QTimer clock_;                           // moves the elapsed time on
-    std::optional<win32::ExitAction> finish_on_exit_;
     TVXFarsend* main_ = nullptr;
     std::vector<vcl::Signal::Connection> connections_;
 };
+
+} // namespace vxfarsend

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+namespace vxfarsend {
+
 namespace {
 constexpr std::size_t kVersionOffset = 21;
 constexpr std::size_t kVersionBytes = 15;
@@ -53,3 +55,5 @@ UpdateFilesTitle ReadUpdateFilesTitle(const std::string& update_folder) {
     suffix += "]";
     return {suffix, *version};
 }
+
+} // namespace vxfarsend

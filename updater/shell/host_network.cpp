@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdio>
 
+namespace vxfarsend {
+
 const char* const kFirewallWarning =
     "Please turn off the setting when you have turned on the setting of \"Windows FireWall\".\n\n\n\n"
     "For more details are described to \"help\". ";
@@ -80,3 +82,5 @@ bool OpenHelpPage(const std::string& current_directory) {
     const std::string page = current_directory + "/HELP/HelpE.htm";
     return vcl::FileExists(page) && win32::StartHidden({"xdg-open", page});
 }
+
+} // namespace vxfarsend

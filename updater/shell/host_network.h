@@ -6,6 +6,8 @@
 
 class TVXFarsend;
 
+namespace vxfarsend {
+
 // The firewall warning's text, shown when the window opens and when Update refuses a run.
 extern const char* const kFirewallWarning;
 
@@ -30,3 +32,5 @@ bool StartArpClear(const std::string& address);
 // Opens "HELP/HelpE.htm" under the current folder with the desktop's browser; false when the
 // page or the browser is missing.
 bool OpenHelpPage(const std::string& current_directory);
+
+} // namespace vxfarsend

@@ -11,6 +11,8 @@
 #include <optional>
 #include <unistd.h>
 
+namespace vxfarsend {
+
 const char* const kLogBanner = "***********Arvesta VX-Series Farsend**********\r\n";
 
 namespace {
@@ -93,3 +95,5 @@ void BackupLog(const std::string& start_directory, bool run_completed, bool back
     if (!kept || !win32::ReplaceFileContents(backup, *kept + *log))
         vcl::Application.MessageBox("Log Buck Up Error : OutputFile", "Error", vcl::MB_ICONSTOP);
 }
+
+} // namespace vxfarsend

@@ -3,6 +3,8 @@
 #include <ctime>
 #include <string>
 
+namespace vxfarsend {
+
 // The log's first line: 48 bytes with its CR LF.
 extern const char* const kLogBanner;
 
@@ -19,3 +21,5 @@ bool AppendLogLine(const std::string& path, const std::string& text);
 // At exit: appends the log to the backup file beside it (replacing the backup whole), unless the last run
 // completed or the backup is switched off. Failures show their boxes.
 void BackupLog(const std::string& start_directory, bool run_completed, bool backup_on);
+
+} // namespace vxfarsend

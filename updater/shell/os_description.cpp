@@ -1,5 +1,7 @@
 #include "updater/shell/os_description.h"
 
+namespace vxfarsend {
+
 namespace {
 
 constexpr int kWorkstation = 1;
@@ -117,3 +119,5 @@ bool IsFirewallCapable(const std::string& os_description) {
 OsVersionQuery QueryOsVersion() {
     return {};
 }
+
+} // namespace vxfarsend

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+namespace vxfarsend {
+
 // What the Windows version query returns, as far as the description needs it.
 struct OsVersionRecord {
     enum Platform { Win32s = 0, Windows9x = 1, NT = 2 };
@@ -33,3 +35,5 @@ bool IsFirewallCapable(const std::string& os_description);
 
 // This host's version. Linux has no Windows version to report, so the record is empty.
 OsVersionQuery QueryOsVersion();
+
+} // namespace vxfarsend

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string_view>
 
+namespace vxfarsend {
+
 namespace {
 
 constexpr int kLineLimit = 127;
@@ -39,3 +41,5 @@ std::optional<ParameterFlags> ReadParameterFile(const std::string& path) {
     }
     return flags;
 }
+
+} // namespace vxfarsend

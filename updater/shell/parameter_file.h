@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+namespace vxfarsend {
+
 struct ParameterFlags {
     bool DeleteLogOnSuccess = true;
     bool DefaultSettingRequested = false;
@@ -13,3 +15,5 @@ struct ParameterFlags {
 // are read 127 bytes at a time, so a longer line counts as several. Nothing when the file cannot
 // be opened.
 std::optional<ParameterFlags> ReadParameterFile(const std::string& path);
+
+} // namespace vxfarsend

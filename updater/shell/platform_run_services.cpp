@@ -3,10 +3,11 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/main_thread.h"
 #include "platform/win32/clock.h"
-#include "platform/win32/process_exit.h"
 #include "updater/shell/host_network.h"
 
 #include <algorithm>
+
+namespace vxfarsend {
 
 int PlatformRunServices::MessageBox(const std::string& text, const std::string& caption, int flags) {
     return vcl::Application.MessageBox(text, caption, flags);
@@ -31,10 +32,8 @@ void PlatformRunServices::Synchronize(const std::function<void()>& routine) {
     vcl::RunOnMainThread(routine);
 }
 
-void PlatformRunServices::ExitProcess(int code) {
-    win32::ExitProcess(static_cast<unsigned>(code));
+bool PlatformRunServices::StartArpClear(const std::string& address) {
+    return vxfarsend::StartArpClear(address);
 }
 
-bool PlatformRunServices::StartArpClear(const std::string& address) {
-    return ::StartArpClear(address);
-}
+} // namespace vxfarsend

@@ -2,8 +2,10 @@
 
 #include "updater/worker/run_services.h"
 
+namespace vxfarsend {
+
 // The run's services on the program's own seams: the message box responder, the scaled clock,
-// the main thread's event loop, the interceptable process exit and the ARP command.
+// the main thread's event loop and the ARP command.
 class PlatformRunServices : public RunServices {
 public:
     int MessageBox(const std::string& text, const std::string& caption, int flags) override;
@@ -11,6 +13,7 @@ public:
     void Sleep(std::chrono::milliseconds wait) override;
     std::chrono::milliseconds Scaled(std::chrono::milliseconds limit) override;
     void Synchronize(const std::function<void()>& routine) override;
-    void ExitProcess(int code) override;
     bool StartArpClear(const std::string& address) override;
 };
+
+} // namespace vxfarsend

@@ -10,6 +10,8 @@
 #include <QCommandLineParser>
 #include <vx_version.h>
 
+namespace vxfarsend {
+
 std::optional<ProgramOptions> ParseCommandLine(const QStringList& arguments, std::string& error) {
     QCommandLineParser parser;
     parser.setApplicationDescription("Updates the firmware and files of a VX-T4 over FTP; with --batch, "
@@ -76,7 +78,7 @@ int RunProgram(const ProgramOptions& options, FrontEnd& front_end) {
     vcl::Application.Title = "VXFarsend";
     int exit_code = 0;
     try {
-        auto* main = vcl::Application.CreateForm<TVXFarsend>();
+        auto* main = vcl::Application.CreateForm<TVXFarsend>(&front_end);
         main->FtpPort = options.ftp_port;
         auto* about = vcl::Application.CreateForm<TAboutBox>(main->AppVersion);
         auto* files = vcl::Application.CreateForm<TFilesS>();
@@ -92,3 +94,5 @@ int RunProgram(const ProgramOptions& options, FrontEnd& front_end) {
     vcl::Application.DestroyForms();
     return exit_code;
 }
+
+} // namespace vxfarsend

@@ -7,6 +7,8 @@ class TVXFarsend;
 class TAboutBox;
 class TFilesS;
 
+namespace vxfarsend {
+
 struct ProgramOptions {
     std::optional<std::string> batch_address; // CP932
     bool answer_yes = false;
@@ -28,8 +30,12 @@ public:
     virtual void Attach(TVXFarsend& main, TAboutBox& about, TFilesS& files) = 0;
     // The event loop ended; let go of the forms before they are destroyed.
     virtual void Detach() = 0;
+    // A fatal path ends the process with `exit_code` right after this: the last output.
+    virtual void Ending(int /*exit_code*/) {}
 };
 
 // The program entry: creates the forms in order, the main window first, runs the event loop and
 // destroys the forms. Returns the exit code. A Qt application object must exist.
 int RunProgram(const ProgramOptions& options, FrontEnd& front_end);
+
+} // namespace vxfarsend

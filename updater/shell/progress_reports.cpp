@@ -3,6 +3,8 @@
 #include "updater/shell/host_network.h"
 #include "updater/shell/vx_farsend.h"
 
+namespace vxfarsend {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -240,3 +242,5 @@ bool ProgressReports::DefaultSettingRequested() {
 bool ProgressReports::RequestDefaultSetting() {
     return form_.DefaultSettingRequested.exchange(true);
 }
+
+} // namespace vxfarsend

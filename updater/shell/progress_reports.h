@@ -9,6 +9,8 @@
 
 class TVXFarsend;
 
+namespace vxfarsend {
+
 // The main window as the run sees it.
 class ProgressReports : public RunWindow {
 public:
@@ -65,3 +67,5 @@ private:
     TVXFarsend& form_;
     std::shared_ptr<RunServices> services_;
 };
+
+} // namespace vxfarsend

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 
+namespace vxfarsend {
+
 namespace {
 
 // The names the device and the labels LD1 to LD13 use, in category order.
@@ -68,15 +70,9 @@ RunReport::RunReport(std::string path, std::string address, FrontEnd& inner)
     previous_responder_ = vcl::SetMessageBoxResponder(boxes_);
     boxes_->SetInner(previous_responder_ ? previous_responder_
                                          : std::make_shared<vcl::StreamResponder>(stderr, false));
-    // The process ends this way only on its fatal paths, all with exit code 1.
-    on_exit_ = std::make_unique<win32::ExitAction>([this] {
-        std::lock_guard lock(mutex_);
-        WriteLocked(1);
-    });
 }
 
 RunReport::~RunReport() {
-    on_exit_.reset();
     vcl::SetMessageBoxResponder(previous_responder_);
 }
 
@@ -101,10 +97,7 @@ const char* RunReport::OutcomeName(Outcome outcome) {
 void RunReport::Attach(TVXFarsend& main, TAboutBox& about, TFilesS& files) {
     inner_.Attach(main, about, files);
     main_ = &main;
-    {
-        std::lock_guard lock(mutex_);
-        log_path_ = main.LogPath();
-    }
+    log_path_ = main.LogPath();
     static_assert(kCategoryNames.size() == std::tuple_size_v<decltype(main.LD)>);
     for (int i = 0; i < static_cast<int>(main.LD.size()); ++i)
         connections_.push_back(main.LD[i]->Changed.Connect([this, i] { FollowCategory(i); }));
@@ -112,22 +105,18 @@ void RunReport::Attach(TVXFarsend& main, TAboutBox& about, TFilesS& files) {
     connections_.push_back(main.ProgressBar.Changed.Connect([this] {
         const auto& bar = main_->ProgressBar;
         const int span = bar.Max() - bar.Min();
-        std::lock_guard lock(mutex_);
         percent_ = span > 0 ? (bar.Position() - bar.Min()) * 100 / span : 0;
         ScheduleWrite();
     }));
     connections_.push_back(main.KOBDS.Changed.Connect([this] {
-        std::lock_guard lock(mutex_);
         identity_before_ = main_->KOBDS.Text();
         ScheduleWrite();
     }));
     connections_.push_back(main.KOADS.Changed.Connect([this] {
-        std::lock_guard lock(mutex_);
         identity_after_ = main_->KOADS.Text();
         ScheduleWrite();
     }));
-    std::lock_guard lock(mutex_);
-    WriteLocked(std::nullopt);
+    Write(std::nullopt);
 }
 
 void RunReport::Detach() {
@@ -137,12 +126,15 @@ void RunReport::Detach() {
 }
 
 void RunReport::Finish(int exit_code) {
-    std::lock_guard lock(mutex_);
-    WriteLocked(exit_code);
+    Write(exit_code);
+}
+
+void RunReport::Ending(int exit_code) {
+    Finish(exit_code);
+    inner_.Ending(exit_code);
 }
 
 void RunReport::RecordBox(const vcl::MessageBoxRequest& box, int answer) {
-    std::lock_guard lock(mutex_);
     boxes_shown_.append(QJsonObject{{"caption", QString::fromStdString(vcl::ToUtf8(box.Caption))},
                                     {"text", QString::fromStdString(vcl::ToUtf8(box.Text))},
                                     {"flags", box.Flags},
@@ -153,7 +145,6 @@ void RunReport::RecordBox(const vcl::MessageBoxRequest& box, int answer) {
 // Blue marks a category that the search found, bold the one being sent.
 void RunReport::FollowCategory(int index) {
     const vcl::TLabel& label = *main_->LD[index];
-    std::lock_guard lock(mutex_);
     CategoryTrack& track = categories_[index];
     if (label.FontColor() == vcl::clBlue)
         track.present = true;
@@ -168,7 +159,6 @@ void RunReport::FollowCategory(int index) {
 
 void RunReport::FollowStatus() {
     const std::string& text = main_->StatusBar.SimpleText();
-    std::lock_guard lock(mutex_);
     status_ = text;
     if (text == kRetryStatus) {
         for (CategoryTrack& track : categories_)
@@ -179,30 +169,28 @@ void RunReport::FollowStatus() {
 }
 
 // The changes of a moment become one write; a run steps its progress bar hundreds of times.
-// Called with the lock held.
 void RunReport::ScheduleWrite() {
     if (write_pending_)
         return;
     write_pending_ = true;
     QTimer::singleShot(kLiveWriteDelay, &timer_context_, [this] {
-        std::lock_guard lock(mutex_);
         write_pending_ = false;
-        WriteLocked(std::nullopt);
+        Write(std::nullopt);
     });
 }
 
-void RunReport::WriteLocked(std::optional<int> exit_code) {
+void RunReport::Write(std::optional<int> exit_code) {
     if (final_written_)
         return;
     final_written_ = exit_code.has_value();
     QSaveFile file(QString::fromStdString(path_));
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(ToJsonLocked(exit_code)).toJson()) < 0 ||
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(ToJson(exit_code)).toJson()) < 0 ||
         !file.commit())
         std::fprintf(stderr, "VXFarsend: the report %s could not be written: %s\n", path_.c_str(),
                      qPrintable(file.errorString()));
 }
 
-QJsonObject RunReport::ToJsonLocked(std::optional<int> exit_code) const {
+QJsonObject RunReport::ToJson(std::optional<int> exit_code) const {
     QJsonArray categories;
     for (std::size_t i = 0; i < categories_.size(); ++i) {
         const CategoryTrack& track = categories_[i];
@@ -231,3 +219,5 @@ QJsonObject RunReport::ToJsonLocked(std::optional<int> exit_code) const {
         {"log", log_path_.empty() ? QJsonValue::Null : QJsonValue(QString::fromStdString(log_path_))},
     };
 }
+
+} // namespace vxfarsend

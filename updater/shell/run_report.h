@@ -2,7 +2,6 @@
 
 #include "platform/vcl/message_box.h"
 #include "platform/vcl/signal.h"
-#include "platform/win32/process_exit.h"
 #include "updater/shell/program.h"
 
 #include <QJsonArray>
@@ -10,10 +9,11 @@
 #include <QObject>
 #include <array>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace vxfarsend {
 
 // The run's JSON report (--report FILE), kept current while the run goes on and written a last
 // time however the program ends: through the event loop, or on a fatal path that ends the process.
@@ -26,6 +26,8 @@ public:
 
     void Attach(TVXFarsend& main, TAboutBox& about, TFilesS& files) override;
     void Detach() override;
+    // Writes the final report, then lets the inner front end have its last word.
+    void Ending(int exit_code) override;
 
     // The program returns `exit_code`; writes the final report.
     void Finish(int exit_code);
@@ -47,8 +49,8 @@ private:
     void FollowCategory(int index);
     void FollowStatus();
     void ScheduleWrite();
-    void WriteLocked(std::optional<int> exit_code);
-    QJsonObject ToJsonLocked(std::optional<int> exit_code) const;
+    void Write(std::optional<int> exit_code);
+    QJsonObject ToJson(std::optional<int> exit_code) const;
 
     const std::string path_;
     const std::string address_;
@@ -56,14 +58,11 @@ private:
     const std::string started_;
     std::shared_ptr<BoxRecorder> boxes_;
     std::shared_ptr<vcl::MessageBoxResponder> previous_responder_;
-    std::unique_ptr<win32::ExitAction> on_exit_;
     TVXFarsend* main_ = nullptr;
     std::vector<vcl::Signal::Connection> connections_;
     bool write_pending_ = false;
     QObject timer_context_; // cancels a pending write when the report goes
 
-    // Read by the exit action on whichever thread ends the process.
-    mutable std::mutex mutex_;
     bool final_written_ = false;
     std::string log_path_;
     std::string identity_before_;
@@ -73,3 +72,5 @@ private:
     QJsonArray boxes_shown_;
     std::array<CategoryTrack, 13> categories_{};
 };
+
+} // namespace vxfarsend

@@ -1,6 +1,8 @@
 #include "platform/vcl/ini_file.h"
 #include "updater/shell/vx_farsend.h"
 
+using namespace vxfarsend;
+
 // Written at once; a settings file that cannot be written raises its error and leaves the flag
 // and the check mark as they were.
 void TVXFarsend::Toggle(vcl::TMenuItem& item, std::atomic<bool>& flag, const char* key) {

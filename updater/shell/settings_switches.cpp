@@ -1,5 +1,7 @@
 #include "updater/shell/settings_switches.h"
 
+namespace vxfarsend {
+
 bool SwitchOnUnlessOff(const vcl::TIniFile& settings, const std::string& key) {
     return settings.ReadString("SETTING", key, "ON") != "OFF";
 }
@@ -12,3 +14,5 @@ std::string ReadUserMode(const vcl::TIniFile& settings) {
     const std::string mode = settings.ReadString("SETTING", "USER", "USER");
     return mode == "Administrator" ? mode : "USER";
 }
+
+} // namespace vxfarsend

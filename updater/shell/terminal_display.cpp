@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+namespace vxfarsend {
+
 namespace {
 
 constexpr int kBarWidth = 40;
@@ -53,8 +55,9 @@ void TerminalDisplay::Hide() {
 }
 
 void TerminalDisplay::Finish() {
-    if (!shown_.exchange(false))
+    if (!shown_)
         return;
+    shown_ = false;
     std::fputs("\n", terminal_);
     std::fflush(terminal_);
 }
@@ -83,3 +86,5 @@ std::string TerminalDisplay::ProgressLine() const {
                   static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
     return line;
 }
+
+} // namespace vxfarsend

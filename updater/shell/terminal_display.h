@@ -1,9 +1,10 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
+
+namespace vxfarsend {
 
 // The two live lines at the bottom of a terminal in batch mode: the status text, rewritten in
 // place, and under it the progress bar with the time since the run began. Whatever is printed
@@ -16,7 +17,7 @@ public:
     void SetPercent(int percent);     // shown at once
     void Show();                      // draws the lines again, once there is something to show
     void Hide();                      // erases them; the cursor is where the first one was
-    // Leaves them as they are and moves below them; safe from the thread that ends the process.
+    // Leaves them as they are and moves below them.
     void Finish();
 
 private:
@@ -28,5 +29,7 @@ private:
     std::string status_;
     int percent_ = 0;
     bool active_ = false;
-    std::atomic<bool> shown_ = false;
+    bool shown_ = false;
 };
+
+} // namespace vxfarsend

@@ -11,6 +11,8 @@
 
 #include <ctime>
 
+using namespace vxfarsend;
+
 void TVXFarsend::UPDATEClick() {
     // Enter in the address box reaches here until the worker disables the box; one run at a time.
     if (run_in_progress_ || !UPDATE.Enabled())
@@ -91,13 +93,19 @@ void TVXFarsend::StartWorker() {
     auto services = std::make_shared<PlatformRunServices>();
     auto* worker = new UpdateFiles(std::make_unique<ProgressReports>(*this, services), services);
     worker->FreeOnTerminate = true;
-    worker->OnTerminate = [this] { WorkerEnded(); };
+    worker->OnTerminate = [this, worker] { WorkerEnded(worker->TakeOutcome()); };
     run_in_progress_ = true;
     worker->Resume();
 }
 
-void TVXFarsend::WorkerEnded() {
+// On the main thread once the worker's thread is done: a fatal run ends the program here, every
+// other run leaves the window to the operator.
+void TVXFarsend::WorkerEnded(RunOutcome outcome) {
     run_in_progress_ = false;
+    if (outcome.end == RunOutcome::End::Fatal) {
+        EndProcess(outcome.exitCode);
+        return;
+    }
     RunEnded.Emit();
     if (close_pending_) {
         close_pending_ = false;

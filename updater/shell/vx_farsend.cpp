@@ -3,13 +3,17 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/ini_file.h"
 #include "platform/vcl/sysutils.h"
+#include "platform/win32/process_exit.h"
 #include "updater/shell/address_box.h"
 #include "updater/shell/cpu_file_version.h"
 #include "updater/shell/host_network.h"
 #include "updater/shell/operation_log.h"
 #include "updater/shell/os_description.h"
 #include "updater/shell/parameter_file.h"
+#include "updater/shell/program.h"
 #include "updater/shell/settings_switches.h"
+
+using namespace vxfarsend;
 
 namespace {
 
@@ -22,7 +26,7 @@ const char* const kCableWarning = "Please remove all cable and device that conne
 
 } // namespace
 
-TVXFarsend::TVXFarsend() : vcl::TForm("VXFarsend") {
+TVXFarsend::TVXFarsend(FrontEnd* front_end) : vcl::TForm("VXFarsend"), front_end_(front_end) {
     DesignComponents();
     ConnectHandlers();
     const vcl::TIniFile settings(SettingsPath());
@@ -63,7 +67,8 @@ TVXFarsend::TVXFarsend() : vcl::TForm("VXFarsend") {
     const auto parameters = ReadParameterFile("VXFarsend.prm");
     if (!parameters) {
         vcl::Application.MessageBox("The \"prm\" file doesn't open it.", "error", vcl::MB_ICONSTOP);
-        win32::ExitProcess(1);
+        EndProcess(1);
+        return; // only where a test intercepted the end
     }
     DeleteLogOnSuccess = parameters->DeleteLogOnSuccess;
     DefaultSettingRequested = parameters->DefaultSettingRequested;
@@ -78,13 +83,19 @@ TVXFarsend::TVXFarsend() : vcl::TForm("VXFarsend") {
 
     RunCompleted = true;
     StartDirectory = current;
-    // A run that ends the process on a fatal path keeps its log too.
-    backup_on_exit_ = std::make_unique<win32::ExitAction>([this] { BackupLogAtExit(); });
 }
 
 TVXFarsend::~TVXFarsend() {
-    backup_on_exit_.reset();
     BackupLogAtExit();
+}
+
+void TVXFarsend::EndProcess(int exit_code) {
+    // The profile takes the device's allowance with it.
+    FirewallProfile.reset();
+    BackupLogAtExit();
+    if (front_end_)
+        front_end_->Ending(exit_code);
+    win32::ExitProcess(static_cast<unsigned>(exit_code));
 }
 
 void TVXFarsend::BackupLogAtExit() {

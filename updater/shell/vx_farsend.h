@@ -4,26 +4,29 @@
 #include "platform/vcl/controls.h"
 #include "platform/vcl/form.h"
 #include "platform/vcl/timer.h"
-#include "platform/win32/process_exit.h"
 
 #include <array>
 #include <atomic>
 #include <ctime>
-#include <memory>
 #include <string>
 
+namespace vxfarsend {
+class FrontEnd;
+struct RunOutcome;
+} // namespace vxfarsend
+
 // The main window: the address box, the Update command, the run's progress, and the state that
-// the Update command and the worker share. The worker reads the state directly and changes the
-// controls only through Synchronize.
+// the Update command and the worker share. The worker sees it only through RunWindow
+// (ProgressReports), whose changes to the controls run on the main thread.
 class TVXFarsend : public vcl::TForm {
 public:
     // Reads the settings and parameter files; a missing parameter file ends the process with
-    // exit code 1 after its box.
-    TVXFarsend();
+    // exit code 1 after its box. The front end, when given, has the last word on a fatal path.
+    explicit TVXFarsend(vxfarsend::FrontEnd* front_end = nullptr);
     // Appends the log of an unfinished run to the backup file.
     ~TVXFarsend() override;
 
-    // Components.
+    // The form's components, under their design names.
     vcl::TLabel Label1{"Label1"};
     vcl::TLabel Label2{"Label2"};
     vcl::TLabel Label3{"Label3"};
@@ -65,7 +68,23 @@ public:
     vcl::TMenuItem SettingBL{"SettingBL"};
     vcl::TTimer Timer;
 
-    // State set by the constructor.
+    // Event handlers; the constructor connects them to their components.
+    void UPDATEClick();
+    void IPHostKeyDown(int key);
+    void EXITClick();
+    void CloseC1Click();
+    void TimerTimer();
+    void VersionA1Click();
+    void SFButtonClick();
+    void WindowsFireWallHelpClick();
+    void SettingCFClick();
+    void SettingFWClick();
+    void SettingVVClick();
+    void SettingRWClick();
+    void SettingAUClick();
+    void SettingBLClick();
+
+    // Read once by the constructor: folders, host, version texts and user mode.
     std::string StartDirectory;
     std::string UpdateFolderPath;
     std::string OsDescription;
@@ -83,7 +102,7 @@ public:
     std::atomic<bool> BKUPLOG{true};
     std::atomic<bool> DefaultSetCheckBoxEnabled{true};
 
-    // State shared with the running worker.
+    // Run state: set by Update, read and changed by the worker through its RunWindow.
     std::atomic<bool> DefaultSettingRequested{false};
     std::atomic<bool> DeleteLogOnSuccess{true};
     std::atomic<bool> RunCompleted{true};
@@ -93,42 +112,28 @@ public:
     // Why the firewall could not be read or changed at the last Update, for the run's log.
     std::string FirewallProblem;
 
-    // The device's FTP port: 21, another for simulated devices.
+    // Set by the program before the event loop: the device's FTP port (21, another for simulated
+    // devices) and the forms that the menu and the "Search Files" button show.
     int FtpPort = 21;
-
-    // The other forms that the menu and the "Search Files" button show.
     vcl::TForm* AboutBox = nullptr;
     vcl::TForm* FilesS = nullptr;
 
-    // Handlers.
-    void UPDATEClick();
-    void IPHostKeyDown(int key);
-    void EXITClick();
-    void CloseC1Click();
-    void TimerTimer();
-    void VersionA1Click();
-    void SFButtonClick();
-    void WindowsFireWallHelpClick();
-    void SettingCFClick();
-    void SettingFWClick();
-    void SettingVVClick();
-    void SettingRWClick();
-    void SettingAUClick();
-    void SettingBLClick();
-
-    // Appends one line and CR LF to the log; after two failed tries shows the log box and
-    // returns false.
+    // The program's files: the settings file (".ini"), the log (".log") and its line writer, which
+    // appends one line and CR LF and after two failed tries shows the log box and returns false.
+    std::string SettingsPath() const;
+    std::string LogPath() const;
     bool WriteLogLine(const std::string& text);
 
-    // A worker started by Update has not ended yet.
+    // How a run ends, for the front ends: whether a worker started by Update is still running,
+    // the signal of its end, and the end of the program on a fatal path.
     bool RunInProgress() const { return run_in_progress_; }
-    // Emitted on the main thread when a worker started by Update has ended.
+    // Emitted on the main thread when the worker has ended, unless it ended the program.
     vcl::Signal RunEnded;
 
-    // The settings file: the program path with ".ini".
-    std::string SettingsPath() const;
-    // The log file: the program path with ".log".
-    std::string LogPath() const;
+    // The end of a fatal path, on the main thread with no box open: the firewall lets go of the
+    // device, the log of an unfinished run is backed up, the front end writes its last, and the
+    // process ends with `exit_code`. Returns only where a test intercepts the end.
+    void EndProcess(int exit_code);
 
 protected:
     void FormShow() override;
@@ -140,11 +145,11 @@ private:
     bool StartLog(const std::tm& started);
     void ReturnToIdle();
     void StartWorker();
-    void WorkerEnded();
+    void WorkerEnded(vxfarsend::RunOutcome outcome);
     void Toggle(vcl::TMenuItem& item, std::atomic<bool>& flag, const char* key);
     void BackupLogAtExit();
 
+    vxfarsend::FrontEnd* const front_end_;
     bool run_in_progress_ = false;
     bool close_pending_ = false;
-    std::unique_ptr<win32::ExitAction> backup_on_exit_;
 };

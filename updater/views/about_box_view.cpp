@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace vxfarsend {
+
 AboutBoxView::AboutBoxView(TAboutBox& form) : window_(this, form) {
     setObjectName("AboutBox");
     auto* layout = new QVBoxLayout(this);
@@ -55,3 +57,5 @@ void AboutBoxView::closeEvent(QCloseEvent* event) {
     event->ignore();
     window_.CloseRequested();
 }
+
+} // namespace vxfarsend

@@ -7,6 +7,8 @@
 
 class TAboutBox;
 
+namespace vxfarsend {
+
 // The version box, centred on the screen.
 class AboutBoxView : public QDialog {
 public:
@@ -20,3 +22,5 @@ private:
     Bindings bindings_;
     FormWindow window_;
 };
+
+} // namespace vxfarsend

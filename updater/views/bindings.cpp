@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+namespace vxfarsend {
+
 namespace {
 
 // Hands Enter in an address box to the model as the Windows key code.
@@ -177,3 +179,5 @@ void Bindings::Menu(QMenuBar* widget, vcl::TMainMenu& model) {
         MenuItems(menu, *item);
     }
 }
+
+} // namespace vxfarsend

@@ -17,6 +17,8 @@ class QPushButton;
 class QStatusBar;
 class QWidget;
 
+namespace vxfarsend {
+
 // Keeps widgets in step with their control models: each widget shows its model's state now and
 // after every change, and hands the operator's clicks and keys to the model's handlers.
 class Bindings {
@@ -41,3 +43,5 @@ private:
 
 // A model colour on screen; system colours give an invalid colour (the style's own).
 QColor ScreenColor(vcl::TColor color);
+
+} // namespace vxfarsend

@@ -5,6 +5,8 @@
 
 #include <QEventLoop>
 
+namespace vxfarsend {
+
 FormWindow::FormWindow(QWidget* window, vcl::TForm& form) : window_(window), form_(form) {
     form.SetPresenter(this);
     const auto show_caption = [this] { window_->setWindowTitle(vcl::ToUnicode(form_.Caption())); };
@@ -45,3 +47,5 @@ void FormWindow::Repaint() {
 void FormWindow::CloseRequested() {
     vcl::Application.Guard([this] { form_.Close(); });
 }
+
+} // namespace vxfarsend

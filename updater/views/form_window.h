@@ -4,6 +4,10 @@
 
 #include <QWidget>
 
+class QEventLoop;
+
+namespace vxfarsend {
+
 // Shows a form model in a top-level widget: the widget follows the model's caption and
 // visibility, and the window's close box asks the model to close.
 class FormWindow : public vcl::FormPresenter {
@@ -23,5 +27,7 @@ private:
     QWidget* window_;
     vcl::TForm& form_;
     vcl::Signal::Connection caption_;
-    class QEventLoop* modal_loop_ = nullptr;
+    QEventLoop* modal_loop_ = nullptr;
 };
+
+} // namespace vxfarsend

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <memory>
 
+using namespace vxfarsend;
+
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

@@ -18,6 +18,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace vxfarsend {
+
 namespace {
 
 QLabel* NewLabel(QWidget* parent, const char* name) {
@@ -153,3 +155,5 @@ void MainWindowView::closeEvent(QCloseEvent* event) {
     event->ignore();
     window_.CloseRequested();
 }
+
+} // namespace vxfarsend

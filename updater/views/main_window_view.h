@@ -7,6 +7,8 @@
 
 class TVXFarsend;
 
+namespace vxfarsend {
+
 // The main window's widgets over the TVXFarsend model.
 class MainWindowView : public QMainWindow {
 public:
@@ -21,3 +23,5 @@ private:
     FormWindow window_;
     vcl::Signal::Connection cursor_;
 };
+
+} // namespace vxfarsend

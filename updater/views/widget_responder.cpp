@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+namespace vxfarsend {
+
 int WidgetResponder::Answer(const vcl::MessageBoxRequest& box) {
     QMessageBox dialog(QApplication::activeWindow());
     dialog.setWindowTitle(vcl::ToUnicode(box.Caption));
@@ -30,3 +32,5 @@ int WidgetResponder::Answer(const vcl::MessageBoxRequest& box) {
     dialog.exec();
     return vcl::IDOK;
 }
+
+} // namespace vxfarsend

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 
+namespace vxfarsend {
+
 WindowFrontEnd::WindowFrontEnd() {
     QApplication::setFont(QFont("IPAGothic"));
     // The main form's model ends the program; hiding a window must not.
@@ -30,3 +32,5 @@ void WindowFrontEnd::Detach() {
     about_.reset();
     main_.reset();
 }
+
+} // namespace vxfarsend

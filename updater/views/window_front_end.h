@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace vxfarsend {
+
 class MainWindowView;
 class AboutBoxView;
 class FilesSView;
@@ -23,3 +25,5 @@ private:
     std::unique_ptr<AboutBoxView> about_;
     std::unique_ptr<FilesSView> files_;
 };
+
+} // namespace vxfarsend

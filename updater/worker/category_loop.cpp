@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace vxfarsend {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -125,7 +127,7 @@ bool UpdateRun::ApplyWithUsoft(const CategoryInfo& info) {
 std::unique_ptr<PackageSource> UpdateRun::OpenPackage(const CategoryInfo& info, const std::string& name) {
     const std::string path = updateFolder_ + "/" + name;
     auto source = std::make_unique<PackageSource>(path, name, info.typeCode);
-    switch (source->refused()) {
+    switch (source->Refused()) {
     case PackageSource::Refusal::None:
         return source;
     case PackageSource::Refusal::Unreadable:
@@ -151,3 +153,5 @@ bool UpdateRun::Upload(const std::string& localPath, const std::string& remoteNa
                        : AnsweredContext("STOR " + remoteName, LastReply());
     return false;
 }
+
+} // namespace vxfarsend

@@ -1,5 +1,7 @@
 #include "updater/worker/category_table.h"
 
+namespace vxfarsend {
+
 namespace {
 
 // One row per category, in the order of Category. Texts that look like slips are kept
@@ -264,3 +266,5 @@ const CategoryInfo& InfoOf(Category category) {
 const std::array<CategoryInfo, kCategoryCount>& AllCategories() {
     return kCategories;
 }
+
+} // namespace vxfarsend

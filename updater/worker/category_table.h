@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+namespace vxfarsend {
+
 // The 13 update categories in their fixed order; labels LD1 to LD13 follow it.
 enum class Category { CPU, FPGA, RESIZE, WEB0, WEB1, CURSOR, ICON, SDT, GAMMA, SCENE, LOGO, SIP, FONT };
 
@@ -44,3 +46,5 @@ struct CategoryInfo {
 
 const CategoryInfo& InfoOf(Category category);
 const std::array<CategoryInfo, kCategoryCount>& AllCategories();
+
+} // namespace vxfarsend

@@ -6,6 +6,8 @@
 #include "updater/worker/device_version.h"
 #include "updater/worker/update_run.h"
 
+namespace vxfarsend {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -125,3 +127,5 @@ void UpdateRun::CheckVersionAfterRestart() {
     if (settings_.versionViewAfterExecution)
         window_.ShowIdentityAfter(identityAfter_);
 }
+
+} // namespace vxfarsend

@@ -3,6 +3,8 @@
 #include "platform/win32/thread_handle.h"
 #include "updater/worker/device_reply.h"
 
+using namespace vxfarsend;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -30,7 +32,7 @@ struct WatchdogExchange {
 
 } // namespace
 
-std::string LastReply() {
+std::string vxfarsend::LastReply() {
     char buffer[kReplyCapacity];
     DWORD length = kReplyCapacity;
     DWORD error = 0;

@@ -27,11 +27,11 @@ bool ReplyHasCode(std::string_view reply, std::string_view code) {
     return true;
 }
 
-bool IdentityAccepted(std::string_view reply) {
+bool vxfarsend::IdentityAccepted(std::string_view reply) {
     return ReplyHasCode(reply, "123") && reply.find("VX") != std::string_view::npos;
 }
 
-std::string IdentityText(std::string_view reply) {
+std::string vxfarsend::IdentityText(std::string_view reply) {
     const std::size_t start = reply.find("VX");
     if (start == std::string_view::npos)
         return {};
@@ -41,14 +41,14 @@ std::string IdentityText(std::string_view reply) {
     return text;
 }
 
-std::string CameraHeadCode(std::string_view reply) {
+std::string vxfarsend::CameraHeadCode(std::string_view reply) {
     const std::size_t start = reply.find("VX");
     if (start == std::string_view::npos || start + kCameraCodeOffset >= reply.size())
         return {};
     return std::string(reply.substr(start + kCameraCodeOffset, kCameraCodeLength));
 }
 
-std::string InstalledBuildToken(std::string_view identity) {
+std::string vxfarsend::InstalledBuildToken(std::string_view identity) {
     std::size_t dots = 0;
     for (std::size_t i = 0; i < identity.size(); ++i) {
         if (identity[i] == '.' && ++dots == 3)
@@ -57,13 +57,13 @@ std::string InstalledBuildToken(std::string_view identity) {
     return {};
 }
 
-std::string AnsweredContext(std::string_view command, std::string_view reply) {
+std::string vxfarsend::AnsweredContext(std::string_view command, std::string_view reply) {
     if (reply.empty())
         return std::string(command) + ": no reply (connection closed, refused or timed out)";
     return std::string(command) + ": the device answered \"" +
            std::string(reply.substr(0, reply.find('\r'))) + "\"";
 }
 
-std::string NoAnswerContext(std::string_view command, long long waitedMs) {
+std::string vxfarsend::NoAnswerContext(std::string_view command, long long waitedMs) {
     return std::string(command) + ": no answer within " + std::to_string(waitedMs) + " ms";
 }

@@ -9,6 +9,8 @@
 // there, so "2" never has the code "200".
 bool ReplyHasCode(std::string_view reply, std::string_view code);
 
+namespace vxfarsend {
+
 // The identity answer is accepted when it has the code "123" and holds the family prefix "VX".
 bool IdentityAccepted(std::string_view reply);
 
@@ -28,3 +30,5 @@ std::string InstalledBuildToken(std::string_view identity);
 std::string AnsweredContext(std::string_view command, std::string_view reply);
 // The context line of a command that got no answer before the watchdog gave up on it.
 std::string NoAnswerContext(std::string_view command, long long waitedMs);
+
+} // namespace vxfarsend

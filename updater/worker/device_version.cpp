@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace vxfarsend;
+
 namespace {
 
 bool IsLetterOrDigit(char c) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace vxfarsend {
+
 // Where the firmware version starts in an identity text, whatever form the model name has.
 inline constexpr std::size_t kVersionOffset = 7;
 
@@ -15,7 +17,9 @@ struct DeviceVersion {
     const std::string& Part1() const { return parts[0]; }
 };
 
-DeviceVersion ParseDeviceVersion(std::string_view identity);
+} // namespace vxfarsend
+
+vxfarsend::DeviceVersion ParseDeviceVersion(std::string_view identity);
 
 // a is not less than b, walking both byte by byte over the longer length (a shorter text reads
 // NUL there, so "31" is less than "310", and "2100" is less than "310").

@@ -4,6 +4,8 @@
 #include "updater/worker/device_reply.h"
 #include "updater/worker/update_run.h"
 
+namespace vxfarsend {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -98,3 +100,5 @@ bool UpdateRun::ReconnectAfterIcon() {
     OpenCommandModeForIcon();
     return true;
 }
+
+} // namespace vxfarsend

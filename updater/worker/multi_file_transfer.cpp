@@ -5,6 +5,8 @@
 #include "updater/worker/staging.h"
 #include "updater/worker/update_run.h"
 
+namespace vxfarsend {
+
 namespace {
 
 constexpr int kAppliedUnits = 20;
@@ -95,3 +97,5 @@ void UpdateRun::DeleteStagedFiles(const CategoryInfo& info, const std::vector<st
         }
     }
 }
+
+} // namespace vxfarsend

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace vxfarsend {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -124,3 +126,5 @@ void UpdateRun::ReportResult() {
         run_.Box("Default Seting is failed : It is necessary to update data individually.", "WARNING",
                  kBoxWarning);
 }
+
+} // namespace vxfarsend

@@ -2,17 +2,19 @@
 
 #include "platform/wininet/wininet.h"
 #include "updater/worker/run_log.h"
+#include "updater/worker/run_outcome.h"
 #include "updater/worker/run_services.h"
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 
+namespace vxfarsend {
+
 // The run's internet and connection handles. Side threads hold the same object, so a thread
 // abandoned after its watchdog still reads valid memory. Handles still open when the last holder
-// lets go (a run that ended the process) are closed then.
+// lets go (a fatal run's outcome, once the program is done with it) are closed then.
 struct DeviceLink {
     DeviceLink() = default;
     DeviceLink(const DeviceLink&) = delete;
@@ -28,6 +30,12 @@ struct DeviceLink {
     std::atomic<HINTERNET> connection{nullptr};
 };
 
+// Carries a run that stops before its close from the step that stopped it to
+// UpdateRun::Execute, which returns the outcome.
+struct RunStopped {
+    RunOutcome outcome;
+};
+
 // What the worker's routines share during one run: the services around the run, its log, the
 // device connection and the run's connection state.
 struct RunContext {
@@ -40,9 +48,6 @@ struct RunContext {
     // What the layer knew about the last step that failed (the device's reply, the wait that ran
     // out), as one line for the log after the failure line; set where the step failed.
     std::string failure;
-    // Undoes what the run set on the window for its duration; runs wherever the run ends, before
-    // the process ends too.
-    std::function<void()> atEnd;
 
     bool Log(std::string_view text) const { return log->Write(text); }
     int Box(const std::string& text, const std::string& caption, int flags) const {
@@ -50,14 +55,10 @@ struct RunContext {
     }
     void Sleep(std::chrono::milliseconds wait) const { services->Sleep(wait); }
 
-    // Ends the process; the run stops here even where a test intercepts the exit.
+    // Stops the run here; the program ends with `exitCode` once the run has returned.
     [[noreturn]] void Terminate(int exitCode) const {
-        if (atEnd)
-            atEnd();
-        services->ExitProcess(exitCode);
-        throw RunTerminated{exitCode};
+        throw RunStopped{{.end = RunOutcome::End::Fatal, .exitCode = exitCode, .openLink = link}};
     }
 };
 
-// Thrown where the run ends without ending the process; caught by Execute.
-struct RunEnded {};
+} // namespace vxfarsend

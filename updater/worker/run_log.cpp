@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace vxfarsend {
+
 namespace {
 
 constexpr std::size_t kLongestLine = 2045;
@@ -27,3 +29,5 @@ bool RunLog::Append(std::string_view line) {
     const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
     return std::fclose(file) == 0 && written;
 }
+
+} // namespace vxfarsend

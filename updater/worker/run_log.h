@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace vxfarsend {
+
 // The worker's line writer: appends one text and CR LF to the log in the run directory. The
 // worker and its side threads share one writer; it opens and closes the file per line.
 class RunLog {
@@ -16,11 +18,11 @@ public:
     // returns false. A text longer than a line holds (2045 characters) is cut to that length.
     bool Write(std::string_view text);
 
-    const std::string& path() const { return path_; }
-
 private:
     bool Append(std::string_view line);
 
     std::string path_;
     std::shared_ptr<RunServices> services_;
 };
+
+} // namespace vxfarsend

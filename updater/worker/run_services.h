@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+namespace vxfarsend {
+
 // Message box flags of the run.
 inline constexpr int kBoxError = 16;
 inline constexpr int kBoxWarning = 48;
@@ -12,7 +14,7 @@ inline constexpr int kBoxQuestion = 68;
 inline constexpr int kAnswerNo = 7;
 
 // What a run needs from the program around it: message boxes, the one clock, calls on the main
-// thread, the process exit and the ARP command. Side threads share it (it lives as long as the
+// thread and the ARP command. Side threads share it (it lives as long as the
 // longest of them), so every member may be called from any thread.
 class RunServices {
 public:
@@ -28,13 +30,8 @@ public:
     virtual std::chrono::milliseconds Scaled(std::chrono::milliseconds limit) = 0;
     // Runs the routine on the main thread while the caller waits.
     virtual void Synchronize(const std::function<void()>& routine) = 0;
-    // Ends the process with the code (after the log backup of the exit handling).
-    virtual void ExitProcess(int code) = 0;
     // Starts "arp -d ADDRESS" without waiting for it; false when it could not be started.
     virtual bool StartArpClear(const std::string& address) = 0;
 };
 
-// Thrown after RunServices::ExitProcess so that the run stops even when a test intercepts the exit.
-struct RunTerminated {
-    int exitCode;
-};
+} // namespace vxfarsend

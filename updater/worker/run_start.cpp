@@ -7,6 +7,8 @@
 #include "updater/worker/update_run.h"
 #include "updater/worker/update_search.h"
 
+namespace vxfarsend {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -25,9 +27,7 @@ UpdateRun::UpdateRun(RunWindow& window, std::shared_ptr<RunServices> services)
     categoryResult_.fill(true);
 }
 
-void UpdateRun::Execute() {
-    // The busy cursor of the transfer must not outlive the run, however it ends.
-    run_.atEnd = [this] { window_.SetHourglass(false); };
+RunOutcome UpdateRun::Execute() {
     try {
         Start();
         Connect();
@@ -38,14 +38,16 @@ void UpdateRun::Execute() {
         SearchUpdateFolder();
         TransferAll();
         Close();
-    } catch (const RunEnded&) {
-        run_.atEnd();
-        throw;
+    } catch (RunStopped& stopped) {
+        // The busy cursor of the transfer must not outlive a run that stopped before its close.
+        window_.SetHourglass(false);
+        return std::move(stopped.outcome);
     }
+    return {};
 }
 
 void UpdateRun::EndRun() {
-    throw RunEnded{};
+    throw RunStopped{{.end = RunOutcome::End::Ended}};
 }
 
 void UpdateRun::Start() {
@@ -175,3 +177,5 @@ void UpdateRun::SearchUpdateFolder() {
     }
     window_.MarkEnabledCategories(categoryEnabled_);
 }
+
+} // namespace vxfarsend

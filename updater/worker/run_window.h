@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+namespace vxfarsend {
+
 // What a run needs of the window that started it: the window implements it. Calls that change
 // the window run on the main thread while the worker waits; the worker never touches a control.
 // The status bar's fixed texts during a run.
@@ -87,3 +89,5 @@ public:
     // Sets the request and says whether it was set already.
     virtual bool RequestDefaultSetting() = 0;
 };
+
+} // namespace vxfarsend

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <fcntl.h>
 
+namespace vxfarsend {
+
 namespace {
 
 constexpr const char* kDefaultDeviceAddress = "192.168.20.2";
@@ -90,3 +92,5 @@ bool SettingsRecords::ReadDefaultSetPending() {
         return true;
     return vcl::TIniFile(iniPath_).ReadString("DEFSET", "VER1XX", "FALSE") == "TRUE";
 }
+
+} // namespace vxfarsend

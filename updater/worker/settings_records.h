@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+namespace vxfarsend {
+
 // The worker's own records in the settings file: the five recent device addresses, whether the
 // last run completed (SWITCH/UPDATECOMP) and whether the default setting is still owed
 // (DEFSET/VER1XX). Each routine first makes the file writable, creating it empty when it is
@@ -29,3 +31,5 @@ private:
     std::shared_ptr<RunServices> services_;
     std::shared_ptr<RunLog> log_;
 };
+
+} // namespace vxfarsend

@@ -4,6 +4,8 @@
 #include "updater/worker/staging.h"
 #include "updater/worker/update_run.h"
 
+namespace vxfarsend {
+
 namespace {
 
 // Progress units of the upload step.
@@ -79,3 +81,5 @@ bool UpdateRun::TransferSingleFile(const CategoryInfo& info) {
     }
     return ok;
 }
+
+} // namespace vxfarsend

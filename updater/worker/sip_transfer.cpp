@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace vxfarsend {
+
 namespace {
 
 constexpr std::array<const char*, 2> kSipSelects = {"k_sp1", "k_sp2"};
@@ -59,3 +61,5 @@ bool UpdateRun::TransferSip(const CategoryInfo& info) {
     window_.StepBy(kCleanedUnits);
     return ok;
 }
+
+} // namespace vxfarsend

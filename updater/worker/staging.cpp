@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace vxfarsend {
+
 namespace {
 
 // Large enough that the system calls cost little next to the copying; small next to a firmware.
@@ -72,3 +74,5 @@ bool PackageSource::WriteTo(const std::string& path) const {
 bool EnsureStagingFolder(const std::string& folder) {
     return ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
 }
+
+} // namespace vxfarsend

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace vxfarsend {
+
 // Packaging update files into staged files. Paths are absolute: the run never moves the process's
 // current folder, so nothing depends on where a failed step left it.
 
@@ -18,12 +20,12 @@ public:
     // Why a file cannot be packaged.
     enum class Refusal { None, Unreadable, Empty, TooLarge };
 
-    // Opens the update file; refused() says why it cannot be packaged.
+    // Opens the update file; Refused() says why it cannot be packaged.
     PackageSource(const std::string& path, std::string_view headerName, std::uint32_t typeCode);
     PackageSource(const PackageSource&) = delete;
     PackageSource& operator=(const PackageSource&) = delete;
 
-    Refusal refused() const { return refused_; }
+    Refusal Refused() const { return refused_; }
 
     // Creates or truncates the file and writes the whole package into it; false when it cannot be
     // created or written whole. May be called again for another file.
@@ -38,3 +40,5 @@ private:
 
 // The staging folder inside the update folder, created when missing; false when it cannot be.
 bool EnsureStagingFolder(const std::string& folder);
+
+} // namespace vxfarsend

@@ -3,6 +3,7 @@
 #include "updater/worker/category_table.h"
 #include "updater/worker/device_version.h"
 #include "updater/worker/run_context.h"
+#include "updater/worker/run_outcome.h"
 #include "updater/worker/run_window.h"
 #include "updater/worker/settings_records.h"
 #include "updater/worker/staging.h"
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace vxfarsend {
+
 // One update run, step by step: connect, unlock, identify, the cross-run switches, the camera
 // head, the search, the firmware with its restart, categories 2 to 13 with one retry each, and
 // the close. The steps live in the files named after them.
@@ -20,9 +23,8 @@ class UpdateRun {
 public:
     UpdateRun(RunWindow& window, std::shared_ptr<RunServices> services);
 
-    // The whole run. Ends by returning, by RunEnded (the run stops, the program stays) or by
-    // RunTerminated (the process was ended).
-    void Execute();
+    // The whole run; returns how it ended (a run that stops early unwinds to here).
+    RunOutcome Execute();
 
 private:
     // run_start.cpp: steps A to G.
@@ -78,6 +80,7 @@ private:
 
     bool Upload(const std::string& localPath, const std::string& remoteName);
     std::string StagingFolder() const { return updateFolder_ + "/Temp"; }
+    // Stops the run after its message; the program goes on.
     [[noreturn]] void EndRun();
 
     RunWindow& window_;
@@ -102,3 +105,5 @@ private:
     bool retrying_ = false;
     int savedProgress_ = 0;
 };
+
+} // namespace vxfarsend

@@ -5,6 +5,8 @@
 
 #include <initializer_list>
 
+namespace vxfarsend {
+
 namespace {
 
 constexpr int kCpuBaseWeight = 262;
@@ -118,3 +120,5 @@ private:
 SearchOutcome SearchUpdateFiles(const SearchInputs& inputs) {
     return Search(inputs).Run();
 }
+
+} // namespace vxfarsend

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace vxfarsend {
+
 // What the search of the update folder needs to know about the device and the window.
 struct SearchInputs {
     std::string updateFolder;
@@ -27,3 +29,5 @@ struct SearchOutcome {
 };
 
 SearchOutcome SearchUpdateFiles(const SearchInputs& inputs);
+
+} // namespace vxfarsend

@@ -5,9 +5,12 @@
 #include <string>
 #include <string_view>
 
-// The 32-byte little-endian header in front of every uploaded update file except the firmware.
+namespace vxfarsend {
 inline constexpr std::size_t kUploadHeaderSize = 32;
-using UploadHeader = std::array<std::uint8_t, kUploadHeaderSize>;
+} // namespace vxfarsend
+
+// The 32-byte little-endian header in front of every uploaded update file except the firmware.
+using UploadHeader = std::array<std::uint8_t, vxfarsend::kUploadHeaderSize>;
 
 // Name field: a name of up to 12 characters whole, a longer one as its first 8 and last 4
 // characters, NUL-padded to 16; then the length, the category code and two zero words.

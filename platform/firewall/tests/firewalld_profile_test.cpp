@@ -92,7 +92,7 @@ TEST_F(FirewalldProfileTest, IsChosenFirstAndItsAllowanceIsOneRuntimeRuleRemoved
     ASSERT_TRUE(bus_.StartFirewalld({"--source", "192.0.2.10=drop"}));
     firewall::HostManager manager;
     EXPECT_TRUE(manager.Present());
-    const firewall::Profile profile = manager.CurrentProfile("192.0.2.10");
+    firewall::Profile profile = manager.CurrentProfile("192.0.2.10");
     ASSERT_NE(dynamic_cast<firewall::FirewalldProfile*>(profile.get()), nullptr);
 
     ASSERT_TRUE(firewall::IsOn(profile));
@@ -106,10 +106,8 @@ TEST_F(FirewalldProfileTest, IsChosenFirstAndItsAllowanceIsOneRuntimeRuleRemoved
     EXPECT_TRUE(RichRules("drop").isEmpty());
 
     ASSERT_TRUE(firewall::SwitchOff(profile, switched_off));
-    win32::SetExitHandler([](unsigned code) { throw win32::ProcessEnded{code}; });
-    EXPECT_THROW(win32::ExitProcess(1), win32::ProcessEnded);
-    win32::SetExitHandler(nullptr);
-    EXPECT_TRUE(RichRules("drop").isEmpty()) << "a process ended on a fatal path";
+    profile.reset();
+    EXPECT_TRUE(RichRules("drop").isEmpty()) << "let go of on a fatal path";
 }
 
 TEST_F(FirewalldProfileTest, WithoutAuthorizationTheSwitchFailsAndSaysWhichWasMissing) {

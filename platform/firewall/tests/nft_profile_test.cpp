@@ -53,7 +53,7 @@ TEST_F(NftProfileTest, SwitchingOffAllowsTheDeviceInEachClosedChainAndRestoreRem
     EXPECT_TRUE(firewall::IsOn(profile));
 }
 
-TEST_F(NftProfileTest, TheAllowanceGoesWithTheProfileAndWithAProcessEndedOnAFatalPath) {
+TEST_F(NftProfileTest, TheAllowanceGoesWithTheProfile) {
     {
         auto profile = std::make_shared<firewall::NftProfile>(kDevice);
         bool switched_off = false;
@@ -61,14 +61,6 @@ TEST_F(NftProfileTest, TheAllowanceGoesWithTheProfileAndWithAProcessEndedOnAFata
         ASSERT_EQ(Allowances(), 2);
     }
     EXPECT_EQ(ListRuleset(), before_) << "dropped without a restore";
-
-    auto profile = std::make_shared<firewall::NftProfile>(kDevice);
-    bool switched_off = false;
-    ASSERT_TRUE(firewall::SwitchOff(profile, switched_off));
-    win32::SetExitHandler([](unsigned code) { throw win32::ProcessEnded{code}; });
-    EXPECT_THROW(win32::ExitProcess(1), win32::ProcessEnded);
-    win32::SetExitHandler(nullptr);
-    EXPECT_EQ(ListRuleset(), before_) << "ended with the profile still held";
 }
 
 TEST_F(NftProfileTest, RestoreLeavesARulesetLoadedAnewInTheMeantimeAlone) {

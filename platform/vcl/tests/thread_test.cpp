@@ -1,7 +1,6 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/message_box.h"
 #include "platform/vcl/thread.h"
-#include "platform/win32/process_exit.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -91,7 +90,7 @@ TEST(Thread, FreesItselfAfterOnTerminateRanOnTheMainThread) {
     EXPECT_TRUE(terminated_on_main);
 }
 
-TEST(Thread, AnEscapedExceptionGoesToTheExceptionBoxAndAnEndedProcessStopsTheThread) {
+TEST(Thread, AnEscapedExceptionGoesToTheExceptionBox) {
     App();
     vcl::ScopedRecordingResponder boxes;
     vcl::Application.Title = "VXFarsend";
@@ -105,24 +104,6 @@ TEST(Thread, AnEscapedExceptionGoesToTheExceptionBoxAndAnEndedProcessStopsTheThr
     }
     EXPECT_EQ(boxes->Boxes(),
               (std::vector<vcl::MessageBoxRequest>{{"broken", "VXFarsend", vcl::MB_ICONSTOP}}));
-
-    win32::SetExitHandler([](unsigned code) { throw win32::ProcessEnded{code}; });
-    auto* ending = new Worker(alive);
-    bool after_exit = false;
-    ending->body = [&](Worker&) {
-        win32::ExitProcess(1);
-        after_exit = true;
-    };
-    ending->FreeOnTerminate = true;
-    bool terminated = false;
-    ending->OnTerminate = [&] { terminated = true; };
-    ending->Resume();
-    // The program would be gone: no OnTerminate.
-    SpinUntil([&] { return alive == 0; });
-    QCoreApplication::processEvents();
-    win32::SetExitHandler(nullptr);
-    EXPECT_FALSE(after_exit);
-    EXPECT_FALSE(terminated);
 }
 
 TEST(MessageBox, BoxesFromAnyThreadReachTheResponderOnTheMainThread) {

@@ -1,5 +1,4 @@
 #include "platform/win32/clock.h"
-#include "platform/win32/process_exit.h"
 #include "platform/win32/spawn.h"
 #include "tests/support/scratch_dir.h"
 
@@ -35,26 +34,6 @@ TEST(Clock, ScalesEveryWait) {
     win32::SetTimeScale(-3);
     EXPECT_EQ(win32::TimeScale(), 0.0);
     win32::SetTimeScale(1);
-}
-
-TEST(ProcessExit, RunsTheLiveActionsNewestFirstThenTheHandler) {
-    std::vector<int> order;
-    win32::SetExitHandler([&](unsigned code) {
-        order.push_back(static_cast<int>(code) * 100);
-        throw win32::ProcessEnded{code};
-    });
-    {
-        win32::ExitAction gone([&] { order.push_back(0); });
-    }
-    win32::ExitAction first([&] { order.push_back(1); });
-    win32::ExitAction second([&] { order.push_back(2); });
-    try {
-        win32::ExitProcess(1);
-    } catch (const win32::ProcessEnded& ended) {
-        EXPECT_EQ(ended.code, 1u);
-    }
-    win32::SetExitHandler(nullptr);
-    EXPECT_EQ(order, (std::vector<int>{2, 1, 100}));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+using namespace vxfarsend;
+
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 

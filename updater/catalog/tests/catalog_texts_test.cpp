@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+using namespace vxfarsend;
+
 TEST(CatalogTexts, KilobytesAreThousandsRoundedUp) {
     struct Case {
         std::uint64_t bytes;

@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 
+using namespace vxfarsend;
+
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 namespace fs = std::filesystem;

@@ -35,19 +35,19 @@ protected:
     void SetUp() override {
         VX_REQUIRE_OWN_NETWORK_NAMESPACE();
         ASSERT_TRUE(bin_dir_known);
-        ASSERT_TRUE(vxtest::VxDevice::MakeUpdateFiles(folder.Path()));
-        vxtest::WriteFile(folder / "VXFarsend.prm", "L\r\n");
+        ASSERT_TRUE(vxtest::VxDevice::MakeUpdateFiles(folder_.Path()));
+        vxtest::WriteFile(folder_ / "VXFarsend.prm", "L\r\n");
     }
 
     void StartDevice(const std::vector<std::string>& faults = {}) {
         vxtest::VxDeviceOptions options;
         options.restartSeconds = 0;
         options.faults = faults;
-        device = std::make_unique<vxtest::VxDevice>(options);
+        device_ = std::make_unique<vxtest::VxDevice>(options);
     }
 
     void WriteSettings(bool auto_off) {
-        vxtest::WriteFile(folder / "VXFarsend.ini",
+        vxtest::WriteFile(folder_ / "VXFarsend.ini",
                           std::string("[SETTING]\r\nCF_USB_Warning=OFF\r\nAutoOffFireWall=") +
                               (auto_off ? "ON" : "OFF") + "\r\n");
     }
@@ -56,8 +56,8 @@ protected:
     std::string LoadRuleset(const std::string& extra = "") {
         std::string text = kDroppingInput;
         text.replace(text.find("{extra}"), 7, extra);
-        vxtest::WriteFile(folder / "ruleset.nft", "flush ruleset\n" + text);
-        EXPECT_TRUE(firewall::RunCommand({"nft", "-f", (folder / "ruleset.nft").string()}).Ok());
+        vxtest::WriteFile(folder_ / "ruleset.nft", "flush ruleset\n" + text);
+        EXPECT_TRUE(firewall::RunCommand({"nft", "-f", (folder_ / "ruleset.nft").string()}).Ok());
         return Ruleset();
     }
 
@@ -65,17 +65,17 @@ protected:
 
     // Runs the program in the folder; `prefix` runs it through another program (setpriv).
     int Run(const std::string& prefix = "") {
-        const std::string command = "cd '" + folder.Path().string() + "' && exec " + prefix + " '" +
+        const std::string command = "cd '" + folder_.Path().string() + "' && exec " + prefix + " '" +
                                     vxtest::BuiltProgram("VXFarsend") + "' --batch 127.0.0.1 --ftp-port " +
-                                    std::to_string(device->FtpPort()) + " --time-scale 0.01 2>stderr.txt";
+                                    std::to_string(device_->FtpPort()) + " --time-scale 0.01 2>stderr.txt";
         return vxtest::RunAndWait({"/bin/sh", "-c", command});
     }
 
-    std::string Output() const { return vxtest::ReadFile(folder / "stderr.txt"); }
-    std::string Log() const { return vxtest::ReadFile(folder / "VXFarsend.log"); }
+    std::string Output() const { return vxtest::ReadFile(folder_ / "stderr.txt"); }
+    std::string Log() const { return vxtest::ReadFile(folder_ / "VXFarsend.log"); }
 
-    vxtest::ScratchDir folder;
-    std::unique_ptr<vxtest::VxDevice> device;
+    vxtest::ScratchDir folder_;
+    std::unique_ptr<vxtest::VxDevice> device_;
 };
 
 TEST_F(BatchFirewallTest, AFirewallThatWouldBlockTheDeviceRefusesTheRunWithTheWarning) {
@@ -84,7 +84,7 @@ TEST_F(BatchFirewallTest, AFirewallThatWouldBlockTheDeviceRefusesTheRunWithTheWa
     const std::string before = LoadRuleset();
     EXPECT_EQ(Run(), 3);
     EXPECT_EQ(Output(), kFirewallBox + kFirewallBox) << "when the window shows, and at Update";
-    EXPECT_TRUE(device->CommandLines().empty()) << "the device was never contacted";
+    EXPECT_TRUE(device_->CommandLines().empty()) << "the device was never contacted";
     EXPECT_EQ(Ruleset(), before);
 }
 
@@ -106,7 +106,7 @@ TEST_F(BatchFirewallTest, AutoOffLetsTheDeviceInForTheRunAndLeavesTheRulesetAsIt
         EXPECT_EQ(Run(), c.exit_code) << c.name << "\n" << Output();
         EXPECT_EQ(Ruleset(), before) << c.name;
         EXPECT_EQ(Output().find(kFirewallBox), 0u) << c.name << ": the opening warning stays";
-        EXPECT_EQ(device->State().value("restarts").toInt(), c.restarts) << c.name;
+        EXPECT_EQ(device_->State().value("restarts").toInt(), c.restarts) << c.name;
     }
 }
 
@@ -116,7 +116,7 @@ TEST_F(BatchFirewallTest, WithoutThePrivilegeTheRunGoesOnAndTheLogSaysWhatWasMis
     StartDevice();
     WriteSettings(true);
     // The device's own port stands for its control connection, which a real device takes outbound.
-    const std::string before = LoadRuleset("  tcp dport " + std::to_string(device->FtpPort()) + " accept\n");
+    const std::string before = LoadRuleset("  tcp dport " + std::to_string(device_->FtpPort()) + " accept\n");
     EXPECT_EQ(Run("setpriv --bounding-set -net_admin"), 1) << Output();
     EXPECT_EQ(Ruleset(), before);
     const std::string log = Log();

@@ -23,12 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file = folder + "/T4CPU.cpu";
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    const auto version = ReadCpuFileVersion(file);
+    const auto version = vxfarsend::ReadCpuFileVersion(file);
     if (version && (version->empty() || version->size() > 15 ||
                     version->find_first_of(std::string(".\0", 2)) != std::string::npos))
         __builtin_trap();
     if (version)
-        ShownVersion(*version);
-    ReadUpdateFilesTitle(folder);
+        vxfarsend::ShownVersion(*version);
+    vxfarsend::ReadUpdateFilesTitle(folder);
     return 0;
 }

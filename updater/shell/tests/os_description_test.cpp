@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vxfarsend;
+
 namespace {
 
 constexpr int kWorkstation = 1, kDomainController = 2, kServer = 3;

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string path = ScratchFile();
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!ReadParameterFile(path))
+    if (!vxfarsend::ReadParameterFile(path))
         __builtin_trap();
     return 0;
 }

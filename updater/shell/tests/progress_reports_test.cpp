@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace vxfarsend;
+
 namespace {
 
 using testing::ElementsAre;

@@ -1,7 +1,10 @@
 #include "tests/support/child_process.h"
+#include "updater/shell/program.h"
 #include "updater/shell/tests/shell_fixture.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 using shelltest::ShellTest;
 
@@ -12,51 +15,51 @@ namespace {
 class RunLifecycleTest : public ShellTest {
 protected:
     RunLifecycleTest() : old_path_(std::getenv("PATH")) {
-        std::filesystem::create_directory(dir / "bin");
-        vxtest::WriteFile(dir / "bin" / "ip", "#!/bin/sh\nexit 0\n");
-        std::filesystem::permissions(dir / "bin" / "ip", std::filesystem::perms::owner_all);
-        setenv("PATH", ((dir / "bin").string() + ":" + old_path_).c_str(), 1);
+        std::filesystem::create_directory(dir_ / "bin");
+        vxtest::WriteFile(dir_ / "bin" / "ip", "#!/bin/sh\nexit 0\n");
+        std::filesystem::permissions(dir_ / "bin" / "ip", std::filesystem::perms::owner_all);
+        setenv("PATH", ((dir_ / "bin").string() + ":" + old_path_).c_str(), 1);
         WriteParameters("L\r\n");
-        form = MakeWindow();
-        form->IPHost.SetText("127.0.0.1");
-        form->FtpPort = vxtest::FreeTcpPort();
+        form_ = MakeWindow();
+        form_->IPHost.SetText("127.0.0.1");
+        form_->FtpPort = vxtest::FreeTcpPort();
     }
     ~RunLifecycleTest() override { setenv("PATH", old_path_.c_str(), 1); }
 
     void SpinUntilRunEnded() {
-        while (form->RunInProgress())
+        while (form_->RunInProgress())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
     std::string old_path_;
-    std::unique_ptr<TVXFarsend> form;
+    std::unique_ptr<TVXFarsend> form_;
 };
 
 TEST_F(RunLifecycleTest, ClosingDuringARunWaitsForTheWorkerToEnd) {
-    form->Show();
-    form->UPDATEClick();
-    ASSERT_TRUE(form->RunInProgress());
-    EXPECT_FALSE(form->UPDATE.Enabled());
-    EXPECT_FALSE(form->EXIT.Enabled());
-    EXPECT_FALSE(form->CheckBox1.Enabled());
+    form_->Show();
+    form_->UPDATEClick();
+    ASSERT_TRUE(form_->RunInProgress());
+    EXPECT_FALSE(form_->UPDATE.Enabled());
+    EXPECT_FALSE(form_->EXIT.Enabled());
+    EXPECT_FALSE(form_->CheckBox1.Enabled());
 
-    form->Close();
-    EXPECT_TRUE(form->Visible()) << "the worker still uses the window";
+    form_->Close();
+    EXPECT_TRUE(form_->Visible()) << "the worker still uses the window";
     SpinUntilRunEnded();
-    EXPECT_FALSE(form->Visible()) << "closed once the worker ended";
+    EXPECT_FALSE(form_->Visible()) << "closed once the worker ended";
 }
 
 TEST_F(RunLifecycleTest, ASecondPressDuringARunStartsNothing) {
-    form->UPDATEClick();
-    ASSERT_TRUE(form->RunInProgress());
-    const std::string log = vxtest::ReadFile(dir / "VXFarsend.log");
+    form_->UPDATEClick();
+    ASSERT_TRUE(form_->RunInProgress());
+    const std::string log = vxtest::ReadFile(dir_ / "VXFarsend.log");
     // The worker enables the buttons again on its ending paths while its thread still runs.
-    form->UPDATE.SetEnabled(true);
-    form->IPHost.KeyDown(vcl::VK_RETURN);
-    form->UPDATE.Click();
-    EXPECT_EQ(vxtest::ReadFile(dir / "VXFarsend.log").substr(0, log.size()), log) << "no new log";
+    form_->UPDATE.SetEnabled(true);
+    form_->IPHost.KeyDown(vcl::VK_RETURN);
+    form_->UPDATE.Click();
+    EXPECT_EQ(vxtest::ReadFile(dir_ / "VXFarsend.log").substr(0, log.size()), log) << "no new log";
     int ended = 0;
-    auto connection = form->RunEnded.Connect([&] { ++ended; });
+    auto connection = form_->RunEnded.Connect([&] { ++ended; });
     SpinUntilRunEnded();
     EXPECT_EQ(ended, 1);
 }
@@ -73,7 +76,40 @@ TEST_F(ShellTest, TheTimersFirstTickClosesTheMainWindowAndEndsTheEventLoop) {
     EXPECT_EQ(vcl::Application.Run(), 0);
     EXPECT_FALSE(form->Visible());
     vcl::Application.DestroyForms();
-    EXPECT_TRUE(boxes->Boxes().empty());
+    EXPECT_TRUE(boxes_->Boxes().empty());
+}
+
+// A front end that only hears the last word of a fatal path.
+struct LastWordFrontEnd : vxfarsend::FrontEnd {
+    std::function<void(int)> ending;
+    void Attach(TVXFarsend&, TAboutBox&, TFilesS&) override {}
+    void Detach() override {}
+    void Ending(int exit_code) override { ending(exit_code); }
+};
+
+TEST_F(ShellTest, AFatalEndLetsGoOfTheFirewallBacksUpTheLogAndLetsTheFrontEndWriteBeforeTheExit) {
+    WriteParameters("L");
+    vxtest::WriteFile(dir_ / "VXFarsend.log", "failed run\r\n");
+    LastWordFrontEnd front_end;
+    TVXFarsend form(&front_end);
+    form.RunCompleted = false;
+    auto profile = std::make_shared<shelltest::FakeProfile>();
+    const std::weak_ptr<shelltest::FakeProfile> held = profile;
+    form.FirewallProfile = std::move(profile);
+    std::vector<std::string> seen;
+    front_end.ending = [&](int exit_code) {
+        seen.push_back("ending " + std::to_string(exit_code));
+        if (held.expired())
+            seen.push_back("firewall let go");
+        if (std::filesystem::exists(dir_ / "VXFarsend.logbkup"))
+            seen.push_back("log backed up");
+        if (exit_code_)
+            seen.push_back("already ended");
+    };
+    form.EndProcess(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"ending 1", "firewall let go", "log backed up"}));
+    EXPECT_EQ(exit_code_, 1u);
+    form.RunCompleted = true;
 }
 
 } // namespace

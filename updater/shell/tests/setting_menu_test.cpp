@@ -30,14 +30,14 @@ TEST_F(ShellTest, EachToggleWritesOnOrOffAtOnceAndMovesItsCheckMark) {
     for (const auto& t : toggles) {
         EXPECT_EQ(t.item.Checked(), t.initially) << t.key;
         t.item.Click();
-        EXPECT_EQ(Setting(dir, t.key), t.initially ? "OFF" : "ON") << t.key;
+        EXPECT_EQ(Setting(dir_, t.key), t.initially ? "OFF" : "ON") << t.key;
         EXPECT_EQ(t.flag, !t.initially) << t.key;
         EXPECT_EQ(t.item.Checked(), !t.initially) << t.key;
         t.item.Click();
-        EXPECT_EQ(Setting(dir, t.key), t.initially ? "ON" : "OFF") << t.key;
+        EXPECT_EQ(Setting(dir_, t.key), t.initially ? "ON" : "OFF") << t.key;
         EXPECT_EQ(t.flag, t.initially) << t.key;
     }
-    EXPECT_EQ(Setting(dir, "USER"), "Administrator");
+    EXPECT_EQ(Setting(dir_, "USER"), "Administrator");
 }
 
 TEST_F(ShellTest, AToggleThatCannotBeWrittenShowsTheErrorAndChangesNothing) {
@@ -45,13 +45,13 @@ TEST_F(ShellTest, AToggleThatCannotBeWrittenShowsTheErrorAndChangesNothing) {
     WriteSettings("[SETTING]\r\nUSER=Administrator\r\n");
     const auto form = MakeWindow();
     ASSERT_TRUE(form);
-    std::filesystem::permissions(dir / "VXFarsend.ini", std::filesystem::perms::owner_read);
+    std::filesystem::permissions(dir_ / "VXFarsend.ini", std::filesystem::perms::owner_read);
     vcl::Application.Guard([&] { form->SettingRW.Click(); });
     EXPECT_TRUE(form->RebootWarning);
     EXPECT_TRUE(form->SettingRW.Checked());
-    ASSERT_EQ(boxes->Boxes().size(), 1u);
-    EXPECT_EQ(boxes->Boxes()[0].Caption, "VXFarsend");
-    EXPECT_EQ(boxes->Boxes()[0].Flags, vcl::MB_ICONSTOP);
+    ASSERT_EQ(boxes_->Boxes().size(), 1u);
+    EXPECT_EQ(boxes_->Boxes()[0].Caption, "VXFarsend");
+    EXPECT_EQ(boxes_->Boxes()[0].Flags, vcl::MB_ICONSTOP);
 }
 
 TEST_F(ShellTest, TheVersionBoxReadsTheVersionAgainEachTimeItIsShown) {

@@ -67,13 +67,13 @@ struct FakeFirewall : firewall::INetFwMgr {
 // zero, the process exit intercepted and a fake firewall.
 class ShellTest : public ::testing::Test {
 protected:
-    ShellTest() : cwd_(dir.Path()) {
+    ShellTest() : cwd_(dir_.Path()) {
         App();
         win32::SetTimeScale(0);
         vcl::Application.Title = "VXFarsend";
         vcl::Application.Initialize("VXFarsend");
-        win32::SetExitHandler([](unsigned code) { throw win32::ProcessEnded{code}; });
-        firewall::SetManager(fake_firewall);
+        win32::SetExitHandler([this](unsigned code) { exit_code_ = code; });
+        firewall::SetManager(fake_firewall_);
     }
     ~ShellTest() override {
         win32::SetExitHandler(nullptr);
@@ -81,23 +81,21 @@ protected:
         win32::SetTimeScale(1);
     }
 
-    void WriteSettings(const std::string& content) { vxtest::WriteFile(dir / "VXFarsend.ini", content); }
-    void WriteParameters(const std::string& content) { vxtest::WriteFile(dir / "VXFarsend.prm", content); }
+    void WriteSettings(const std::string& content) { vxtest::WriteFile(dir_ / "VXFarsend.ini", content); }
+    void WriteParameters(const std::string& content) { vxtest::WriteFile(dir_ / "VXFarsend.prm", content); }
 
     // Builds the main window; nothing when it ended the process, with the exit code kept.
     std::unique_ptr<TVXFarsend> MakeWindow() {
-        try {
-            return std::make_unique<TVXFarsend>();
-        } catch (const win32::ProcessEnded& ended) {
-            exit_code = ended.code;
+        auto form = std::make_unique<TVXFarsend>();
+        if (exit_code_)
             return nullptr;
-        }
+        return form;
     }
 
-    vxtest::ScratchDir dir;
-    std::shared_ptr<FakeFirewall> fake_firewall = std::make_shared<FakeFirewall>();
-    vcl::ScopedRecordingResponder boxes;
-    std::optional<unsigned> exit_code;
+    vxtest::ScratchDir dir_;
+    std::shared_ptr<FakeFirewall> fake_firewall_ = std::make_shared<FakeFirewall>();
+    vcl::ScopedRecordingResponder boxes_;
+    std::optional<unsigned> exit_code_;
 
 private:
     vxtest::ChangeCurrentDir cwd_;

@@ -3,6 +3,8 @@
 #include "updater/shell/parameter_file.h"
 #include "updater/shell/tests/shell_fixture.h"
 
+using namespace vxfarsend;
+
 using shelltest::ShellTest;
 
 namespace {
@@ -73,7 +75,7 @@ TEST_F(ShellTest, AddressBoxRules) {
     for (const auto& c : cases) {
         WriteSettings(c.settings);
         vcl::TComboBox box("IPHost");
-        FillAddressBox(vcl::TIniFile((dir / "VXFarsend.ini").string()), box);
+        FillAddressBox(vcl::TIniFile((dir_ / "VXFarsend.ini").string()), box);
         EXPECT_EQ(box.Text(), c.text) << c.name;
         EXPECT_EQ(box.Items(), c.items) << c.name;
     }
@@ -114,35 +116,35 @@ TEST_F(ShellTest, VersionAndTitleRule) {
         {"no version bytes at all", std::string(20, 'h'), false, " [Update VX-Files]", "None"},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove_all(dir / "UPDATEFILES");
-        std::filesystem::create_directory(dir / "UPDATEFILES");
+        std::filesystem::remove_all(dir_ / "UPDATEFILES");
+        std::filesystem::create_directory(dir_ / "UPDATEFILES");
         if (!c.cpu_file.empty())
-            vxtest::WriteFile(dir / "UPDATEFILES" / "VXT4.CPU", c.cpu_file);
+            vxtest::WriteFile(dir_ / "UPDATEFILES" / "VXT4.CPU", c.cpu_file);
         if (c.mcs14)
-            vxtest::WriteFile(dir / "UPDATEFILES" / "MCS14.cst", "");
-        const auto title = ReadUpdateFilesTitle((dir / "UPDATEFILES").string());
+            vxtest::WriteFile(dir_ / "UPDATEFILES" / "MCS14.cst", "");
+        const auto title = ReadUpdateFilesTitle((dir_ / "UPDATEFILES").string());
         EXPECT_EQ(title.suffix, c.suffix) << c.name;
         EXPECT_EQ(title.version, c.version) << c.name;
     }
 }
 
 TEST_F(ShellTest, TheFirstCpuFileByNameCountsAndAnUnreadableOneIsNoVersion) {
-    std::filesystem::create_directory(dir / "UPDATEFILES");
-    vxtest::WriteFile(dir / "UPDATEFILES" / "b.cpu", CpuFile("222."));
-    vxtest::WriteFile(dir / "UPDATEFILES" / "A.cpu", CpuFile("191."));
-    EXPECT_EQ(ReadUpdateFilesTitle((dir / "UPDATEFILES").string()).version, "191");
+    std::filesystem::create_directory(dir_ / "UPDATEFILES");
+    vxtest::WriteFile(dir_ / "UPDATEFILES" / "b.cpu", CpuFile("222."));
+    vxtest::WriteFile(dir_ / "UPDATEFILES" / "A.cpu", CpuFile("191."));
+    EXPECT_EQ(ReadUpdateFilesTitle((dir_ / "UPDATEFILES").string()).version, "191");
 
-    std::filesystem::remove(dir / "UPDATEFILES" / "A.cpu");
-    std::filesystem::create_directory(dir / "UPDATEFILES" / "A.cpu");
-    EXPECT_EQ(ReadUpdateFilesTitle((dir / "UPDATEFILES").string()).version, "None");
+    std::filesystem::remove(dir_ / "UPDATEFILES" / "A.cpu");
+    std::filesystem::create_directory(dir_ / "UPDATEFILES" / "A.cpu");
+    EXPECT_EQ(ReadUpdateFilesTitle((dir_ / "UPDATEFILES").string()).version, "None");
 }
 
 TEST_F(ShellTest, ConstructionReadsSettingsAndShowsTheTitle) {
     WriteParameters("D\r\n");
     WriteSettings("[STARTUP]\r\nVersion=3.1.0\r\n[SETTING]\r\nAutoOffFireWall=on\r\nRebootWarning=off\r\n"
                   "BKUPLOG=OFF\r\nUSER=Administrator\r\n");
-    std::filesystem::create_directory(dir / "UPDATEFILES");
-    vxtest::WriteFile(dir / "UPDATEFILES" / "VXT4.cpu", CpuFile("191."));
+    std::filesystem::create_directory(dir_ / "UPDATEFILES");
+    vxtest::WriteFile(dir_ / "UPDATEFILES" / "VXT4.cpu", CpuFile("191."));
     const auto form = MakeWindow();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->Label1.Caption(), "VX UPDATE  [Update to ver1.9.1]");
@@ -157,8 +159,8 @@ TEST_F(ShellTest, ConstructionReadsSettingsAndShowsTheTitle) {
     EXPECT_TRUE(form->CheckBox1.Enabled());
     EXPECT_FALSE(form->KOBDS.Enabled());
     EXPECT_TRUE(form->RunCompleted);
-    EXPECT_EQ(form->StartDirectory, dir.Path().string());
-    EXPECT_EQ(form->UpdateFolderPath, (dir / "UPDATEFILES").string());
+    EXPECT_EQ(form->StartDirectory, dir_.Path().string());
+    EXPECT_EQ(form->UpdateFolderPath, (dir_ / "UPDATEFILES").string());
     EXPECT_EQ(form->OsDescription, "0");
     EXPECT_FALSE(form->FirewallCapable);
     EXPECT_EQ(form->UserMode, "Administrator");
@@ -167,7 +169,7 @@ TEST_F(ShellTest, ConstructionReadsSettingsAndShowsTheTitle) {
     EXPECT_TRUE(form->SettingRW.Checked());
     EXPECT_FALSE(form->SettingBL.Checked());
     EXPECT_FALSE(form->SettingFW.Checked());
-    EXPECT_TRUE(boxes->Boxes().empty());
+    EXPECT_TRUE(boxes_->Boxes().empty());
 }
 
 TEST_F(ShellTest, UserModeHidesTheSettingMenuAndTheSearchButton) {
@@ -186,29 +188,29 @@ TEST_F(ShellTest, UserModeHidesTheSettingMenuAndTheSearchButton) {
 
 TEST_F(ShellTest, AMissingParameterFileEndsTheProgramWithCode1AfterItsBox) {
     EXPECT_FALSE(MakeWindow());
-    EXPECT_EQ(exit_code, 1u);
-    EXPECT_EQ(boxes->Boxes(), (std::vector<vcl::MessageBoxRequest>{
-                                  {"The \"prm\" file doesn't open it.", "error", vcl::MB_ICONSTOP}}));
+    EXPECT_EQ(exit_code_, 1u);
+    EXPECT_EQ(boxes_->Boxes(), (std::vector<vcl::MessageBoxRequest>{
+                                   {"The \"prm\" file doesn't open it.", "error", vcl::MB_ICONSTOP}}));
 }
 
 TEST_F(ShellTest, ShowingTheWindowWarnsOfCablesAndOfAFirewallThatIsOn) {
     WriteParameters("L\r\n");
     const auto form = MakeWindow();
     ASSERT_TRUE(form);
-    fake_firewall->profile->enabled = true;
+    fake_firewall_->profile->enabled = true;
     form->Show();
-    ASSERT_EQ(boxes->Boxes().size(), 1u) << "not capable: no firewall warning";
-    EXPECT_EQ(boxes->Boxes()[0],
+    ASSERT_EQ(boxes_->Boxes().size(), 1u) << "not capable: no firewall warning";
+    EXPECT_EQ(boxes_->Boxes()[0],
               (vcl::MessageBoxRequest{
                   "Please remove all cable and device that connected with VX-T4. \n\n"
                   "\"CompactFlash\", \n\"USB Device Cable\", \n\"USB Memory\", \n\"RE-Vedozezi\"",
                   "WARNING", vcl::MB_ICONWARNING}));
 
-    boxes->Clear();
+    boxes_->Clear();
     WriteSettings("[SETTING]\r\nCF_USB_Warning=OFF\r\nAutoOffFireWall=ON\r\n");
     form->FirewallCapable = true;
     form->Show();
-    EXPECT_EQ(boxes->Boxes(),
+    EXPECT_EQ(boxes_->Boxes(),
               (std::vector<vcl::MessageBoxRequest>{
                   {"Please turn off the setting when you have turned on the setting of "
                    "\"Windows FireWall\".\n\n\n\nFor more details are described to \"help\". ",

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <thread>
 
+using namespace vxfarsend;
+
 using shelltest::ShellTest;
 
 namespace {
@@ -26,7 +28,7 @@ protected:
     std::unique_ptr<TVXFarsend> Window(const std::string& parameters) {
         WriteParameters(parameters);
         auto form = MakeWindow();
-        boxes->Clear();
+        boxes_->Clear();
         return form;
     }
 
@@ -43,7 +45,7 @@ protected:
 TEST_F(UpdateCommandTest, AFirewallThatIsOnRefusesTheRunFromTheButtonAndFromEnter) {
     const auto form = Window("D\r\n");
     form->FirewallCapable = true;
-    fake_firewall->profile->enabled = true;
+    fake_firewall_->profile->enabled = true;
     form->VAE.SetVisible(true);
     form->LD4.SetHint("changed by a run");
 
@@ -55,15 +57,15 @@ TEST_F(UpdateCommandTest, AFirewallThatIsOnRefusesTheRunFromTheButtonAndFromEnte
     EXPECT_FALSE(form->VAE.Visible());
     EXPECT_EQ(form->LD4.Hint(), "WEB0 Update");
     EXPECT_EQ(form->LD13.Hint(), "Font Update");
-    EXPECT_EQ(boxes->Boxes(), std::vector<vcl::MessageBoxRequest>{firewall_box});
-    EXPECT_FALSE(std::filesystem::exists(dir / "VXFarsend.log")) << "a refused run starts no log";
+    EXPECT_EQ(boxes_->Boxes(), std::vector<vcl::MessageBoxRequest>{firewall_box});
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "VXFarsend.log")) << "a refused run starts no log";
     ExpectIdle(*form);
 
-    boxes->Clear();
+    boxes_->Clear();
     form->IPHost.KeyDown(vcl::VK_RETURN);
-    EXPECT_EQ(boxes->Boxes(), std::vector<vcl::MessageBoxRequest>{firewall_box});
+    EXPECT_EQ(boxes_->Boxes(), std::vector<vcl::MessageBoxRequest>{firewall_box});
     ExpectIdle(*form);
-    EXPECT_TRUE(fake_firewall->profile->enabled) << "a refused run changes nothing";
+    EXPECT_TRUE(fake_firewall_->profile->enabled) << "a refused run changes nothing";
 }
 
 TEST_F(UpdateCommandTest, OtherKeysAndADisabledButtonStartNothing) {
@@ -72,8 +74,8 @@ TEST_F(UpdateCommandTest, OtherKeysAndADisabledButtonStartNothing) {
     form->UPDATE.SetEnabled(false);
     form->UPDATEClick();
     form->IPHost.KeyDown(vcl::VK_RETURN);
-    EXPECT_TRUE(boxes->Boxes().empty());
-    EXPECT_FALSE(std::filesystem::exists(dir / "VXFarsend.log"));
+    EXPECT_TRUE(boxes_->Boxes().empty());
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "VXFarsend.log"));
     EXPECT_FALSE(form->RunInProgress());
 }
 
@@ -82,14 +84,14 @@ TEST_F(UpdateCommandTest, ALogThatCannotBeCreatedRefusesTheRunAndRestoresTheFire
     EXPECT_EQ(form->ProgressBar.Max(), 1);
     form->FirewallCapable = true;
     form->AutoOffFireWall = true;
-    fake_firewall->profile->enabled = true;
-    std::filesystem::create_directory(dir / "VXFarsend.log");
+    fake_firewall_->profile->enabled = true;
+    std::filesystem::create_directory(dir_ / "VXFarsend.log");
 
     form->UPDATEClick();
     EXPECT_EQ(form->ProgressBar.Max(), 1) << "the log is kept: nothing added";
-    EXPECT_EQ(boxes->Boxes(), (std::vector<vcl::MessageBoxRequest>{
-                                  {"Logfile : The file doesn't open it.", "error", vcl::MB_ICONSTOP}}));
-    EXPECT_TRUE(fake_firewall->profile->enabled)
+    EXPECT_EQ(boxes_->Boxes(), (std::vector<vcl::MessageBoxRequest>{
+                                   {"Logfile : The file doesn't open it.", "error", vcl::MB_ICONSTOP}}));
+    EXPECT_TRUE(fake_firewall_->profile->enabled)
         << "switched off for a run that did not start: switched on again";
     EXPECT_FALSE(form->FirewallSwitchedOff);
     ExpectIdle(*form);
@@ -97,14 +99,14 @@ TEST_F(UpdateCommandTest, ALogThatCannotBeCreatedRefusesTheRunAndRestoresTheFire
 
 TEST_F(UpdateCommandTest, AnArpCommandThatCannotStartRefusesTheRunAfterTheLogStarted) {
     const auto form = Window("L\r\n");
-    ScopedPath no_programs((dir / "empty").string());
+    ScopedPath no_programs((dir_ / "empty").string());
     form->UPDATEClick();
     EXPECT_EQ(form->StatusBar.SimpleText(), "ARP cache clear ...");
-    EXPECT_EQ(boxes->Boxes(), (std::vector<vcl::MessageBoxRequest>{
-                                  {"ARP cache clear : failed.", "error", vcl::MB_ICONSTOP}}));
+    EXPECT_EQ(boxes_->Boxes(), (std::vector<vcl::MessageBoxRequest>{
+                                   {"ARP cache clear : failed.", "error", vcl::MB_ICONSTOP}}));
     ExpectIdle(*form);
 
-    const std::string log = vxtest::ReadFile(dir / "VXFarsend.log");
+    const std::string log = vxtest::ReadFile(dir_ / "VXFarsend.log");
     const std::string head = "***********Arvesta VX-Series Farsend**********\r\n\r\n\r\n\r\n\r\n"
                              "Time when application was executed : ";
     ASSERT_EQ(log.compare(0, head.size(), head), 0) << log;
@@ -113,9 +115,9 @@ TEST_F(UpdateCommandTest, AnArpCommandThatCannotStartRefusesTheRunAfterTheLogSta
 }
 
 TEST_F(UpdateCommandTest, TheAddressReachesTheArpCommandAsOneArgumentAndRunsNothingElse) {
-    const auto bin = dir / "bin";
+    const auto bin = dir_ / "bin";
     std::filesystem::create_directory(bin);
-    const auto record = dir / "arguments";
+    const auto record = dir_ / "arguments";
     vxtest::WriteFile(bin / "ip", "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > '" +
                                       record.string() + ".part' && mv '" + record.string() + ".part' '" +
                                       record.string() + "'\n");
@@ -128,7 +130,7 @@ TEST_F(UpdateCommandTest, TheAddressReachesTheArpCommandAsOneArgumentAndRunsNoth
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(vxtest::ReadFile(record), "neigh|flush|to|" + address + "|");
     for (const char* file : {"pwned", "pwned2", "pwned3", "y"})
-        EXPECT_FALSE(std::filesystem::exists(dir / file)) << file;
+        EXPECT_FALSE(std::filesystem::exists(dir_ / file)) << file;
 }
 
 TEST_F(UpdateCommandTest, FirewallSwitchOffAndRestoreFollowTheSettings) {
@@ -147,12 +149,12 @@ TEST_F(UpdateCommandTest, FirewallSwitchOffAndRestoreFollowTheSettings) {
     for (const auto& c : cases) {
         form->FirewallCapable = c.capable;
         form->AutoOffFireWall = c.auto_off;
-        fake_firewall->profile->enabled = c.on_before;
+        fake_firewall_->profile->enabled = c.on_before;
         EXPECT_EQ(PrepareFirewallForRun(*form), c.proceeds) << c.name;
         EXPECT_EQ(form->FirewallSwitchedOff, c.switched_off) << c.name;
-        EXPECT_EQ(fake_firewall->profile->enabled, c.on_during) << c.name;
+        EXPECT_EQ(fake_firewall_->profile->enabled, c.on_during) << c.name;
         RestoreFirewallAfterRun(*form);
-        EXPECT_EQ(fake_firewall->profile->enabled, c.on_before) << c.name << ": after the run";
+        EXPECT_EQ(fake_firewall_->profile->enabled, c.on_before) << c.name << ": after the run";
     }
 }
 
@@ -160,8 +162,8 @@ TEST_F(UpdateCommandTest, AFirewallThatCannotBeReadOrChangedLetsTheRunGoOnAndThe
     const auto form = Window("L\r\n");
     form->FirewallCapable = true;
     form->IPHost.SetText("192.0.2.10");
-    fake_firewall->profile->enabled = true;
-    fake_firewall->profile->problem = "nft insert rule: Operation not permitted (nft needs CAP_NET_ADMIN)";
+    fake_firewall_->profile->enabled = true;
+    fake_firewall_->profile->problem = "nft insert rule: Operation not permitted (nft needs CAP_NET_ADMIN)";
     const struct {
         const char* name;
         bool auto_off, read_fails, write_fails;
@@ -173,30 +175,30 @@ TEST_F(UpdateCommandTest, AFirewallThatCannotBeReadOrChangedLetsTheRunGoOnAndThe
     for (const auto& c : cases) {
         vxtest::WriteFile(form->LogPath(), "");
         form->AutoOffFireWall = c.auto_off;
-        fake_firewall->profile->read_fails = c.read_fails;
-        fake_firewall->profile->write_fails = c.write_fails;
+        fake_firewall_->profile->read_fails = c.read_fails;
+        fake_firewall_->profile->write_fails = c.write_fails;
         EXPECT_TRUE(PrepareFirewallForRun(*form)) << c.name;
         EXPECT_FALSE(form->FirewallSwitchedOff) << c.name;
-        EXPECT_TRUE(fake_firewall->profile->enabled) << c.name;
-        EXPECT_EQ(fake_firewall->lastAddress, "192.0.2.10") << c.name << ": the profile is for the device";
-        EXPECT_TRUE(boxes->Boxes().empty()) << c.name << ": no box";
+        EXPECT_TRUE(fake_firewall_->profile->enabled) << c.name;
+        EXPECT_EQ(fake_firewall_->lastAddress, "192.0.2.10") << c.name << ": the profile is for the device";
+        EXPECT_TRUE(boxes_->Boxes().empty()) << c.name << ": no box";
         LogFirewallProblem(*form);
         EXPECT_EQ(vxtest::ReadFile(form->LogPath()),
-                  "Host firewall : " + fake_firewall->profile->problem + "\r\n")
+                  "Host firewall : " + fake_firewall_->profile->problem + "\r\n")
             << c.name;
     }
 }
 
 TEST_F(UpdateCommandTest, ExitAndCloseEndTheApplicationAndTheFirewallHelpReportsAMissingBrowser) {
     const auto form = Window("L\r\n");
-    ScopedPath no_programs((dir / "empty").string());
-    std::filesystem::create_directories(dir / "HELP");
-    vxtest::WriteFile(dir / "HELP" / "HelpE.htm", "<html></html>");
+    ScopedPath no_programs((dir_ / "empty").string());
+    std::filesystem::create_directories(dir_ / "HELP");
+    vxtest::WriteFile(dir_ / "HELP" / "HelpE.htm", "<html></html>");
     form->WindowsFireWallHelp.Click();
     EXPECT_EQ(form->StatusBar.SimpleText(), "Open \"Help File\"");
-    EXPECT_EQ(boxes->Boxes(), (std::vector<vcl::MessageBoxRequest>{{"Browser Error\x81\x46"
-                                                                    "Cannot Open Web Browser",
-                                                                    "Error", vcl::MB_ICONSTOP}}));
+    EXPECT_EQ(boxes_->Boxes(), (std::vector<vcl::MessageBoxRequest>{{"Browser Error\x81\x46"
+                                                                     "Cannot Open Web Browser",
+                                                                     "Error", vcl::MB_ICONSTOP}}));
     form->Show();
     form->EXIT.Click();
     EXPECT_FALSE(form->Visible());

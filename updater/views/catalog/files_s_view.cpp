@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace vxfarsend {
+
 namespace {
 
 constexpr int kListColumns = 4;
@@ -162,3 +164,5 @@ void FilesSView::closeEvent(QCloseEvent* event) {
     event->ignore();
     window_.CloseRequested();
 }
+
+} // namespace vxfarsend

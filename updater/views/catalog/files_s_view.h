@@ -17,6 +17,8 @@ class QPushButton;
 class QToolButton;
 class TFilesS;
 
+namespace vxfarsend {
+
 // The window of TFilesS: follows the form's controls and hands the operator's clicks to its handlers.
 class FilesSView : public QWidget {
 public:
@@ -45,3 +47,5 @@ private:
     bool following_ = false;
     FormWindow window_;
 };
+
+} // namespace vxfarsend

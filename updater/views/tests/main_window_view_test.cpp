@@ -1,7 +1,6 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/ini_file.h"
 #include "platform/vcl/message_box.h"
-#include "platform/win32/process_exit.h"
 #include "tests/support/scratch_dir.h"
 #include "updater/shell/about_box.h"
 #include "updater/shell/vx_farsend.h"
@@ -24,6 +23,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace vxfarsend;
+
 namespace {
 
 // The application object ends with the test program's run, before the static destructors, among
@@ -34,25 +35,25 @@ public:
         static int argc = 1;
         static char name[] = "views_tests";
         static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
+        app_ = std::make_unique<QApplication>(argc, argv);
     }
-    void TearDown() override { app.reset(); }
-    std::unique_ptr<QApplication> app;
+    void TearDown() override { app_.reset(); }
+    std::unique_ptr<QApplication> app_;
 };
 
 auto* const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 QApplication& App() {
-    return *static_cast<ApplicationEnvironment*>(environment)->app;
+    return *static_cast<ApplicationEnvironment*>(environment)->app_;
 }
 
 class MainWindowViewTest : public ::testing::Test {
 protected:
-    MainWindowViewTest() : cwd_(dir.Path()) {
+    MainWindowViewTest() : cwd_(dir_.Path()) {
         App();
         vcl::Application.Title = "VXFarsend";
         vcl::Application.Initialize("VXFarsend");
-        vxtest::WriteFile(dir / "VXFarsend.prm", "D\r\n");
+        vxtest::WriteFile(dir_ / "VXFarsend.prm", "D\r\n");
     }
 
     template <class Widget> Widget* Find(QWidget& window, const char* name) {
@@ -70,15 +71,15 @@ protected:
         return nullptr;
     }
 
-    vxtest::ScratchDir dir;
-    vcl::ScopedRecordingResponder boxes;
+    vxtest::ScratchDir dir_;
+    vcl::ScopedRecordingResponder boxes_;
 
 private:
     vxtest::ChangeCurrentDir cwd_;
 };
 
 TEST_F(MainWindowViewTest, ShowsTheMainWindowWithItsTexts) {
-    vxtest::WriteFile(dir / "VXFarsend.ini", "[SETTING]\r\nCF_USB_Warning=OFF\r\n");
+    vxtest::WriteFile(dir_ / "VXFarsend.ini", "[SETTING]\r\nCF_USB_Warning=OFF\r\n");
     TVXFarsend form;
     MainWindowView view(form);
     form.Show();
@@ -119,7 +120,7 @@ TEST_F(MainWindowViewTest, ShowsTheMainWindowWithItsTexts) {
 }
 
 TEST_F(MainWindowViewTest, FollowsTheRunsChangesToTheModel) {
-    vxtest::WriteFile(dir / "VXFarsend.ini", "[SETTING]\r\nCF_USB_Warning=OFF\r\n");
+    vxtest::WriteFile(dir_ / "VXFarsend.ini", "[SETTING]\r\nCF_USB_Warning=OFF\r\n");
     TVXFarsend form;
     MainWindowView view(form);
     form.Show();
@@ -153,25 +154,25 @@ TEST_F(MainWindowViewTest, FollowsTheRunsChangesToTheModel) {
 }
 
 TEST_F(MainWindowViewTest, EnterInTheAddressBoxPressesUpdate) {
-    vxtest::WriteFile(dir / "VXFarsend.ini", "[SETTING]\r\nCF_USB_Warning=OFF\r\n");
-    std::filesystem::create_directory(dir / "VXFarsend.log"); // refuses the run at its log
+    vxtest::WriteFile(dir_ / "VXFarsend.ini", "[SETTING]\r\nCF_USB_Warning=OFF\r\n");
+    std::filesystem::create_directory(dir_ / "VXFarsend.log"); // refuses the run at its log
     TVXFarsend form;
     MainWindowView view(form);
     form.Show();
     QLineEdit* edit = Find<QComboBox>(view, "IPHost")->lineEdit();
     QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
     QCoreApplication::sendEvent(edit, &letter);
-    EXPECT_TRUE(boxes->Boxes().empty());
+    EXPECT_TRUE(boxes_->Boxes().empty());
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(edit, &enter);
-    EXPECT_EQ(boxes->Boxes(), (std::vector<vcl::MessageBoxRequest>{
-                                  {"Logfile : The file doesn't open it.", "error", vcl::MB_ICONSTOP}}));
+    EXPECT_EQ(boxes_->Boxes(), (std::vector<vcl::MessageBoxRequest>{
+                                   {"Logfile : The file doesn't open it.", "error", vcl::MB_ICONSTOP}}));
     EXPECT_TRUE(Find<QPushButton>(view, "UPDATE")->isEnabled()) << "refused: idle again";
 }
 
 TEST_F(MainWindowViewTest, TheSettingMenuTogglesWithCheckMarksAndTheVersionBoxShowsItsTexts) {
     vxtest::WriteFile(
-        dir / "VXFarsend.ini",
+        dir_ / "VXFarsend.ini",
         "[STARTUP]\r\nVersion=2.4.0\r\n[SETTING]\r\nCF_USB_Warning=OFF\r\nUSER=Administrator\r\n");
     TVXFarsend form;
     MainWindowView view(form);
@@ -182,11 +183,11 @@ TEST_F(MainWindowViewTest, TheSettingMenuTogglesWithCheckMarksAndTheVersionBoxSh
     EXPECT_TRUE(reboot->isChecked());
     reboot->trigger();
     EXPECT_FALSE(reboot->isChecked());
-    EXPECT_EQ(vcl::TIniFile((dir / "VXFarsend.ini").string()).ReadString("SETTING", "RebootWarning", ""),
+    EXPECT_EQ(vcl::TIniFile((dir_ / "VXFarsend.ini").string()).ReadString("SETTING", "RebootWarning", ""),
               "OFF");
 
     // Lower-case "off" counts as on: checked, and one toggle writes "OFF".
-    vcl::TIniFile((dir / "VXFarsend.ini").string()).WriteString("SETTING", "BKUPLOG", "off");
+    vcl::TIniFile((dir_ / "VXFarsend.ini").string()).WriteString("SETTING", "BKUPLOG", "off");
     TVXFarsend again;
     MainWindowView again_view(again);
     QAction* backup = MenuAction(again_view, "Setting", "Buck Up LOG");
@@ -194,11 +195,11 @@ TEST_F(MainWindowViewTest, TheSettingMenuTogglesWithCheckMarksAndTheVersionBoxSh
     EXPECT_TRUE(backup->isChecked());
     backup->trigger();
     EXPECT_FALSE(backup->isChecked());
-    EXPECT_EQ(vcl::TIniFile((dir / "VXFarsend.ini").string()).ReadString("SETTING", "BKUPLOG", ""), "OFF");
+    EXPECT_EQ(vcl::TIniFile((dir_ / "VXFarsend.ini").string()).ReadString("SETTING", "BKUPLOG", ""), "OFF");
     reboot = MenuAction(again_view, "Setting", "Reboot Warning");
     reboot->trigger();
     EXPECT_TRUE(reboot->isChecked());
-    EXPECT_EQ(vcl::TIniFile((dir / "VXFarsend.ini").string()).ReadString("SETTING", "RebootWarning", ""),
+    EXPECT_EQ(vcl::TIniFile((dir_ / "VXFarsend.ini").string()).ReadString("SETTING", "RebootWarning", ""),
               "ON");
 
     TAboutBox about(form.AppVersion);
@@ -211,7 +212,7 @@ TEST_F(MainWindowViewTest, TheSettingMenuTogglesWithCheckMarksAndTheVersionBoxSh
     EXPECT_EQ(Find<QPushButton>(about_view, "OKButton")->text(), "OK");
 
     // Shown modally, it reads the version again; OK closes it.
-    vcl::TIniFile((dir / "VXFarsend.ini").string()).WriteString("STARTUP", "Version", "2.5.0");
+    vcl::TIniFile((dir_ / "VXFarsend.ini").string()).WriteString("STARTUP", "Version", "2.5.0");
     QTimer::singleShot(0, [&] {
         EXPECT_TRUE(about_view.isVisible());
         EXPECT_EQ(Find<QLabel>(about_view, "LVersion")->text(), "2.5.0");

@@ -12,6 +12,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+using namespace vxfarsend;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -33,7 +35,7 @@ protected:
     }
     void Connect(ScriptedFtpPeer::Script script) {
         peer_ = std::make_unique<ScriptedFtpPeer>(std::move(script));
-        run_.ftpPort = static_cast<INTERNET_PORT>(peer_->port());
+        run_.ftpPort = static_cast<INTERNET_PORT>(peer_->Port());
         ASSERT_EQ(ConnectWithWatchdog(run_), ConnectResult::Connected);
     }
     // What the peer received after the login.
@@ -70,7 +72,7 @@ TEST_F(DeviceExchange, DeviceCommandIsSentTwiceAndLogsThreeLines) {
     EXPECT_EQ(reply, "123 VX-T4: 410.1.2.3");
     EXPECT_THAT(Commands(), ElementsAre("EXCM r_inf", "EXCM r_inf"));
     EXPECT_THAT(LogLines(), ElementsAre("EXCM r_inf", "123 VX-T4: 410.1.2.3", "123 VX-T4: 410.1.2.3"));
-    EXPECT_TRUE(services_->boxes().empty());
+    EXPECT_TRUE(services_->Boxes().empty());
 }
 
 TEST_F(DeviceExchange, ShortOrMissingWatchdogReplyGivesMinusOneAndNoSecondSending) {
@@ -84,7 +86,7 @@ TEST_F(DeviceExchange, ShortOrMissingWatchdogReplyGivesMinusOneAndNoSecondSendin
         std::string reply;
         EXPECT_EQ(SendDeviceCommand(run_, "g_lqlxj", reply), -1);
         EXPECT_THAT(Commands(), ElementsAre("EXCM g_lqlxj"));
-        EXPECT_EQ(services_->boxes().back(), (Box{"FTP error : EXCM g_lqlxj", "Error", kBoxError}));
+        EXPECT_EQ(services_->Boxes().back(), (Box{"FTP error : EXCM g_lqlxj", "Error", kBoxError}));
     }
 }
 
@@ -95,7 +97,7 @@ TEST_F(DeviceExchange, SilentDeviceTimesOutOnTheScaledClock) {
     EXPECT_EQ(SendDeviceCommand(run_, "r_inf", reply), -1);
     // 60000 ms scaled to a hundredth; far below the layer's own 2 s socket limit.
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
-    EXPECT_EQ(services_->boxes().back(), (Box{"FTP error : EXCM r_inf", "Error", kBoxError}));
+    EXPECT_EQ(services_->Boxes().back(), (Box{"FTP error : EXCM r_inf", "Error", kBoxError}));
 }
 
 TEST_F(DeviceExchange, LoginThatNeverCompletesIsGivenUpOnTheScaledClock) {
@@ -162,7 +164,7 @@ TEST_F(DeviceExchange, CommandModeOpensOnlyOn200Then500) {
         EXPECT_EQ(run_.commandModeOpen, c.opens);
         EXPECT_EQ(Commands(), c.sent);
         Lines boxes;
-        for (const Box& box : services_->boxes())
+        for (const Box& box : services_->Boxes())
             boxes.push_back(box.text);
         EXPECT_EQ(boxes, c.boxes);
     }
@@ -179,7 +181,7 @@ TEST_F(DeviceExchange, GoToRootClimbsWhileCdupAnswers200) {
     });
     GoToRoot(run_);
     EXPECT_THAT(Commands(), ElementsAre("CDUP", "CDUP", "CDUP", "CDUP", "PWD"));
-    EXPECT_TRUE(services_->boxes().empty());
+    EXPECT_TRUE(services_->Boxes().empty());
 }
 
 TEST_F(DeviceExchange, GoToRootStopsAtItsBoundAndReportsAMissingRoot) {
@@ -194,7 +196,7 @@ TEST_F(DeviceExchange, GoToRootStopsAtItsBoundAndReportsAMissingRoot) {
     const Lines sent = Commands();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "CDUP"), kMostCdupSteps);
     EXPECT_EQ(sent.back(), "PWD");
-    EXPECT_THAT(services_->boxes(), ElementsAre(Box{"EROOR:CD to Root", "Error", kBoxError}));
+    EXPECT_THAT(services_->Boxes(), ElementsAre(Box{"EROOR:CD to Root", "Error", kBoxError}));
 }
 
 TEST_F(DeviceExchange, ReconnectSendsTheWordsAgainAndChecksTheIdentity) {
@@ -220,11 +222,11 @@ TEST_F(DeviceExchange, ReconnectSendsTheWordsAgainAndChecksTheIdentity) {
 
 TEST_F(DeviceExchange, ReconnectWithoutArpClearingFails) {
     Connect([](const std::string&) -> std::optional<std::string> { return std::nullopt; });
-    services_->arpStarts = false;
+    services_->arpStarts_ = false;
     EXPECT_FALSE(ReconnectDevice(run_));
     EXPECT_THAT(LogLines(), ElementsAre("Try FTP reconnect!", "ARP Clear failed.",
                                         "arp -d " + run_.hostAddress + " could not be started"));
-    EXPECT_THAT(services_->boxes(), ElementsAre(Box{"ARP cache clear : failed.", "error", kBoxError}));
+    EXPECT_THAT(services_->Boxes(), ElementsAre(Box{"ARP cache clear : failed.", "error", kBoxError}));
 }
 
 TEST(RunLogLines, HoldUpTo2045CharactersAndEndInCrLf) {
@@ -238,7 +240,7 @@ TEST(RunLogLines, HoldUpTo2045CharactersAndEndInCrLf) {
 
     RunLog nowhere((scratch / "missing").string(), services);
     EXPECT_FALSE(nowhere.Write("lost"));
-    EXPECT_THAT(services->boxes(),
+    EXPECT_THAT(services->Boxes(),
                 ElementsAre(Box{"Logfile : The file doesn't open it.", "error", kBoxError}));
 }
 

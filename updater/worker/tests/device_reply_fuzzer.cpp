@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+using namespace vxfarsend;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view reply(reinterpret_cast<const char*>(data), size);
     ReplyHasCode(reply, "200");

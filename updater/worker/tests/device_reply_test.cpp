@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vxfarsend;
+
 namespace {
 
 TEST(ReplyHasCode, JudgesOnlyTheFirstThreeCharacters) {

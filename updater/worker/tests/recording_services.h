@@ -15,41 +15,31 @@ struct Box {
     bool operator==(const Box&) const = default;
 };
 
-// Run services for tests: boxes recorded and answered Yes (or No when told), waits skipped,
-// watchdogs scaled to a hundredth, routines run on the calling thread, the exit recorded.
-class RecordingServices : public RunServices {
+// Run services for tests: boxes recorded and answered Yes, waits skipped,
+// watchdogs scaled to a hundredth, routines run on the calling thread.
+class RecordingServices : public vxfarsend::RunServices {
 public:
     int MessageBox(const std::string& text, const std::string& caption, int flags) override {
         std::lock_guard lock(mutex_);
         boxes_.push_back({text, caption, flags});
-        return answerNo ? kAnswerNo : 6;
+        return 6;
     }
     void ShowMessage(const std::string& text) override { MessageBox(text, "", 0); }
     void Sleep(std::chrono::milliseconds) override {}
     std::chrono::milliseconds Scaled(std::chrono::milliseconds limit) override { return limit / 100; }
     void Synchronize(const std::function<void()>& routine) override { routine(); }
-    void ExitProcess(int code) override {
-        std::lock_guard lock(mutex_);
-        exitCodes_.push_back(code);
-    }
-    bool StartArpClear(const std::string&) override { return arpStarts; }
+    bool StartArpClear(const std::string&) override { return arpStarts_; }
 
-    std::vector<Box> boxes() const {
+    std::vector<Box> Boxes() const {
         std::lock_guard lock(mutex_);
         return boxes_;
     }
-    std::vector<int> exitCodes() const {
-        std::lock_guard lock(mutex_);
-        return exitCodes_;
-    }
 
-    bool answerNo = false;
-    bool arpStarts = true;
+    bool arpStarts_ = true;
 
 private:
     mutable std::mutex mutex_;
     std::vector<Box> boxes_;
-    std::vector<int> exitCodes_;
 };
 
 } // namespace workertest

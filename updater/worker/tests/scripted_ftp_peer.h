@@ -24,7 +24,7 @@ public:
     explicit ScriptedFtpPeer(Script script);
     ~ScriptedFtpPeer();
 
-    int port() const { return port_; }
+    int Port() const { return port_; }
     std::vector<std::string> Transcript() const;
 
 private:

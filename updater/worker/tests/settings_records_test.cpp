@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace vxfarsend;
+
 namespace {
 
 using testing::ElementsAre;
@@ -46,7 +48,7 @@ TEST_F(Records, RecentAddressesMoveToTheFront) {
         Make().RememberDeviceAddress(c.address);
         EXPECT_EQ(Recent(), c.after) << c.address;
     }
-    EXPECT_TRUE(services_->boxes().empty());
+    EXPECT_TRUE(services_->Boxes().empty());
 }
 
 TEST_F(Records, MissingAddressesReadAsTheDefaultAddress) {
@@ -111,12 +113,12 @@ TEST_F(Records, AMissingFileIsCreatedAndAnUncreatableOneShowsTheAccessBox) {
             // A first run: the defaults, nothing owed, nothing reported.
             EXPECT_TRUE(complete);
             EXPECT_FALSE(pending);
-            EXPECT_TRUE(services->boxes().empty());
+            EXPECT_TRUE(services->Boxes().empty());
             EXPECT_EQ(vcl::TIniFile(c.ini.string()).ReadString("STARTUP", "IP1", "?"), "10.0.0.9");
         } else {
             EXPECT_TRUE(complete);
             EXPECT_TRUE(pending);
-            EXPECT_THAT(services->boxes(), ElementsAre(access, access, access));
+            EXPECT_THAT(services->Boxes(), ElementsAre(access, access, access));
         }
     }
 }

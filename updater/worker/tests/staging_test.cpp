@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+using namespace vxfarsend;
+
 namespace {
 
 std::string Header(std::string_view name, std::size_t length, std::uint32_t code) {
@@ -21,7 +23,7 @@ TEST(PackageSource, StagesTheHeaderFollowedByTheFileUnchanged) {
             content[i] = static_cast<char>(i * 131 + size);
         vxtest::WriteFile(dir / "oem_top_page.htm", content);
         const PackageSource source((dir / "oem_top_page.htm").string(), "oem_top_page.htm", 4);
-        ASSERT_EQ(source.refused(), PackageSource::Refusal::None) << size;
+        ASSERT_EQ(source.Refused(), PackageSource::Refusal::None) << size;
         const std::string expected = Header("oem_top_page.htm", size, 4) + content;
         // The failure copy is a second package of the same source.
         for (const char* target : {"oem_top_page.htm.staged", "Uploadfailedweb0.bin"}) {
@@ -49,7 +51,7 @@ TEST(PackageSource, RefusesWhatCannotBePackaged) {
     };
     for (const Case& c : cases) {
         const PackageSource source((dir / c.name).string(), c.name, 8);
-        EXPECT_EQ(source.refused(), c.refusal) << c.name;
+        EXPECT_EQ(source.Refused(), c.refusal) << c.name;
         EXPECT_FALSE(source.WriteTo((dir / "staged.sdt").string())) << c.name;
         EXPECT_FALSE(std::filesystem::exists(dir / "staged.sdt")) << c.name;
     }

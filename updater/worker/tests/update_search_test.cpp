@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vxfarsend;
+
 namespace {
 
 using Names = std::vector<std::string>;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vxfarsend;
+
 namespace {
 
 std::string NameField(const UploadHeader& header) {

@@ -1,7 +1,7 @@
 // The firmware with the device's restart, the whole run, and ICON's connection changes.
 #include "tests/support/child_process.h"
+#include "updater/shell/tests/runs/worker_run_fixture.h"
 #include "updater/shell/vx_farsend.h"
-#include "updater/worker/tests/worker_run_fixture.h"
 
 #include <QJsonArray>
 #include <cstdio>
@@ -35,7 +35,7 @@ protected:
 TEST_F(FirmwareRestart, WholeRunUpdatesEveryCategoryAndVerifiesTheNewFirmware) {
     StartDevice({.restartSeconds = 0.02});
     RunUpdate();
-    EXPECT_FALSE(exitCode());
+    EXPECT_FALSE(ExitCode());
     EXPECT_THAT(BoxTexts(), ElementsAre(kCpuWarning, kUpgradeEnded));
     EXPECT_TRUE(closedByTimer_);
     for (const char* category : {"CPU", "FPGA", "RESIZE", "WEB0", "WEB1", "CURSOR", "ICON", "SDT", "GAMMA",
@@ -57,7 +57,7 @@ TEST_F(FirmwareRestart, DeviceBackWithAnotherVersionEndsTheProcess) {
     KeepUpdateFiles({"VXT4_B41001.cpu"});
     StartDevice({.faults = {"restart-other-version"}, .restartSeconds = 0.02});
     RunUpdate();
-    EXPECT_EQ(exitCode(), 1u);
+    EXPECT_EQ(ExitCode(), 1u);
     EXPECT_EQ(BoxTexts().back(), "CPU Update Failed! Please Retry This Application.");
     EXPECT_EQ(statusTexts_.back(), "Update Failed");
 }
@@ -93,7 +93,7 @@ TEST_F(FirmwareRestart, ApplyCommandThatCannotBeSentEndsTheProcessWithoutCountin
     };
     RunUpdate();
     noThreads.reset();
-    EXPECT_EQ(exitCode(), 1u);
+    EXPECT_EQ(ExitCode(), 1u);
     EXPECT_EQ(BoxTexts().back(), "DisConnect/Connect Failed");
     EXPECT_EQ(CountdownTexts(), 0);
     EXPECT_TRUE(form_->UPDATE.Enabled() && form_->EXIT.Enabled());
@@ -114,7 +114,7 @@ TEST_F(FirmwareRestart, NoLoginAfterTheRestartIsFollowedByAReconnection) {
             device_->WaitForState([](const QJsonObject& state) { return !state["restarting"].toBool(); });
     };
     RunUpdate();
-    EXPECT_FALSE(exitCode());
+    EXPECT_FALSE(ExitCode());
     EXPECT_THAT(BoxTexts(), ElementsAre(kCpuWarning, kUpgradeEnded));
     const std::vector<std::string> log = LogLines();
     const auto open = std::find(log.begin(), log.end(), "-----Internet Open-----");
@@ -135,7 +135,7 @@ TEST_F(FirmwareRestart, RestartWaitOf160SecondsStepsTheBar80Times) {
             after = form_->ProgressBar.Position();
     };
     RunUpdate();
-    EXPECT_FALSE(exitCode());
+    EXPECT_FALSE(ExitCode());
     EXPECT_EQ(CountdownTexts(), 160);
     EXPECT_EQ(after - first, 80 * 5);
     EXPECT_EQ(form_->RebootWait, 0);

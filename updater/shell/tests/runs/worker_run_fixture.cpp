@@ -1,4 +1,4 @@
-#include "updater/worker/tests/worker_run_fixture.h"
+#include "updater/shell/tests/runs/worker_run_fixture.h"
 
 #include "platform/vcl/application.h"
 #include "platform/vcl/ini_file.h"
@@ -13,15 +13,11 @@
 #include <QJsonArray>
 #include <QTimer>
 #include <filesystem>
-#include <mutex>
 #include <unistd.h>
 
 namespace workertest {
 
 namespace {
-
-std::mutex exitMutex;
-std::optional<unsigned> lastExitCode;
 
 QCoreApplication& Qt() {
     static int argc = 1;
@@ -45,17 +41,8 @@ void WorkerRun::SetUp() {
     vcl::Application.SetExeName((folder_ / "VXFarsend").string());
     win32::SetTimeScale(0.001);
     responder_ = std::make_unique<vcl::ScopedRecordingResponder>();
-    {
-        std::lock_guard lock(exitMutex);
-        lastExitCode.reset();
-    }
-    win32::SetExitHandler([](unsigned code) {
-        {
-            std::lock_guard lock(exitMutex);
-            lastExitCode = code;
-        }
-        throw win32::ProcessEnded{code};
-    });
+    exitCode_.reset();
+    win32::SetExitHandler([this](unsigned code) { exitCode_ = code; });
     ASSERT_EQ(vxtest::RunAndWait(
                   {vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder_.Path().string()}),
               0);
@@ -111,9 +98,9 @@ void WorkerRun::RunUpdate() {
     auto endConnection = form_->RunEnded.Connect([this] { runEnded_ = true; });
 
     form_->UPDATEClick();
-    // The run ends by returning (RunEnded), by the process exit, or, after success, by the
-    // timer that closes the window.
-    const auto finished = [this] { return runEnded_ || exitCode().has_value(); };
+    // The run ends by returning to the window (RunEnded), by the process exit, or, after success,
+    // by the timer that closes the window.
+    const auto finished = [this] { return runEnded_ || ExitCode().has_value(); };
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -124,7 +111,7 @@ void WorkerRun::RunUpdate() {
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     loop.exec();
     ASSERT_TRUE(finished()) << "the run did not end within two minutes";
-    if (exitCode())
+    if (ExitCode())
         return;
     // Give the closing timer (100 ms, scaled) its tick.
     QEventLoop settle;
@@ -156,9 +143,8 @@ std::vector<std::string> WorkerRun::BoxTexts() const {
     return texts;
 }
 
-std::optional<unsigned> WorkerRun::exitCode() const {
-    std::lock_guard lock(exitMutex);
-    return lastExitCode;
+std::optional<unsigned> WorkerRun::ExitCode() const {
+    return exitCode_;
 }
 
 std::string WorkerRun::Setting(const std::string& section, const std::string& key) const {

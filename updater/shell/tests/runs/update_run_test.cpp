@@ -1,7 +1,7 @@
 // One press of Update against vxdevice: connection, command mode, identity, the cross-run
 // switches, the camera head and the close.
+#include "updater/shell/tests/runs/worker_run_fixture.h"
 #include "updater/shell/vx_farsend.h"
-#include "updater/worker/tests/worker_run_fixture.h"
 
 #include <gmock/gmock.h>
 
@@ -24,7 +24,7 @@ TEST_F(UpdateRunTest, DeviceWithNothingToSendConnectsIdentifiesAndCloses) {
         StartDevice();
         RunUpdate();
 
-        EXPECT_FALSE(exitCode());
+        EXPECT_FALSE(ExitCode());
         EXPECT_THAT(BoxTexts(), ElementsAre(kUpgradeEnded));
         EXPECT_EQ(Boxes().front().Caption, "Finished");
         EXPECT_EQ(Boxes().front().Flags, 64);
@@ -78,7 +78,7 @@ TEST_F(UpdateRunTest, FatalDevicesEndTheProcessWithExitCode1) {
         SCOPED_TRACE(c.fault);
         StartDevice({.faults = {c.fault}});
         RunUpdate();
-        EXPECT_EQ(exitCode(), 1u);
+        EXPECT_EQ(ExitCode(), 1u);
         ASSERT_FALSE(Boxes().empty());
         EXPECT_EQ(Boxes().back().Text, c.box);
         EXPECT_EQ(Boxes().back().Caption, "Error");
@@ -105,7 +105,7 @@ TEST_F(UpdateRunTest, CameraCode0200AddsSixtySecondsToTheRestartWait) {
     KeepUpdateFiles({});
     StartDevice({.faults = {"camera-0200"}});
     RunUpdate();
-    EXPECT_FALSE(exitCode());
+    EXPECT_FALSE(ExitCode());
     EXPECT_EQ(form_->RebootWait, 160);
 }
 
@@ -149,7 +149,7 @@ TEST_F(UpdateRunTest, Version10IdentityRequestsTheDefaultSetting) {
     identity.resize(34, ' ');
     StartDevice({.identity = identity + "0100"});
     RunUpdate();
-    EXPECT_FALSE(exitCode());
+    EXPECT_FALSE(ExitCode());
     EXPECT_TRUE(form_->DefaultSettingRequested);
     EXPECT_TRUE(form_->CheckBox1.Checked());
     EXPECT_THAT(device_->CommandLines(), Contains("EXCM w_stupall"));
@@ -162,7 +162,7 @@ TEST_F(UpdateRunTest, RefusedDefaultSettingWarnsAndKeepsItOwed) {
     KeepUpdateFiles({});
     StartDevice({.faults = {"silent=w_stupall"}});
     RunUpdate();
-    EXPECT_FALSE(exitCode());
+    EXPECT_FALSE(ExitCode());
     EXPECT_THAT(BoxTexts(),
                 ElementsAre("FTP error : EXCM w_stupall", "Defset:\"w_stupall\" error",
                             "Default Seting is failed : It is necessary to update data individually."));

@@ -1,8 +1,8 @@
 // Categories 2 to 13 against vxdevice with faults: retries, stopped lists, failure copies,
 // SIP's and LOGO's particulars, and what the device applied.
 #include "platform/vcl/timer.h"
+#include "updater/shell/tests/runs/worker_run_fixture.h"
 #include "updater/shell/vx_farsend.h"
-#include "updater/worker/tests/worker_run_fixture.h"
 #include "updater/worker/upload_header.h"
 
 #include <QCryptographicHash>
@@ -54,7 +54,7 @@ TEST_F(CategoryTransfer, EveryCategoryButTheFirmwareIsAppliedSound) {
     KeepUpdateFiles(all);
     StartDevice();
     RunUpdate();
-    EXPECT_FALSE(exitCode());
+    EXPECT_FALSE(ExitCode());
     EXPECT_THAT(BoxTexts(), ElementsAre(kUpgradeEnded));
     for (const char* category :
          {"FPGA", "RESIZE", "WEB0", "WEB1", "CURSOR", "ICON", "SDT", "GAMMA", "SCENE", "LOGO", "SIP", "FONT"})
@@ -76,7 +76,7 @@ TEST_F(CategoryTransfer, FailedFirstAttemptIsRetriedAfterAReconnection) {
     KeepUpdateFiles({"KFPGA_V2.BIN"});
     StartDevice({.faults = {"fail-stor=1"}});
     RunUpdate();
-    EXPECT_FALSE(exitCode());
+    EXPECT_FALSE(ExitCode());
     EXPECT_THAT(BoxTexts(), ElementsAre(kUpgradeEnded));
     const std::vector<std::string> log = LogLines();
     const auto impossible = std::find(log.begin(), log.end(), "Impossible to update FPGA");
@@ -93,7 +93,7 @@ TEST_F(CategoryTransfer, MultiFileListStopsAtTheFirstFailedUploadAndKeepsItsPack
     const std::string title = vxtest::ReadFile(folder_ / "UPDATEFILES" / "title.gif");
     StartDevice({.faults = {"fail-stor=2"}});
     RunUpdate();
-    EXPECT_FALSE(exitCode());
+    EXPECT_FALSE(ExitCode());
     EXPECT_THAT(BoxTexts(), ElementsAre(kUpgradeEnded));
 
     const std::vector<std::string> lines = device_->CommandLines();
@@ -120,7 +120,7 @@ TEST_F(CategoryTransfer, FailedReconnectionEndsTheRun) {
             device_.reset();
     };
     RunUpdate();
-    EXPECT_FALSE(exitCode());
+    EXPECT_FALSE(ExitCode());
     EXPECT_TRUE(runEnded_);
     ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(Boxes().back().Text, "FTP error : The connection was cut.");
@@ -197,7 +197,7 @@ TEST_F(CategoryTransfer, RefusedUploadFolderInSipEndsTheRunWithTheWindowUsable) 
     KeepUpdateFiles({"SIPDT1.bmp"});
     StartDevice({.faults = {"refuse-cwd-updatebx"}});
     RunUpdate();
-    EXPECT_FALSE(exitCode());
+    EXPECT_FALSE(ExitCode());
     EXPECT_THAT(BoxTexts(), ElementsAre("SIP:\"CWD\" error"));
     EXPECT_EQ(Count("EXCM g_lqlxj"), 2) << "no reconnection";
     EXPECT_TRUE(form_->UPDATE.Enabled() && form_->EXIT.Enabled() && form_->IPHost.Enabled());
@@ -239,7 +239,7 @@ TEST_F(CategoryTransfer, EveryEndOfTheRunGivesTheNormalCursorBack) {
                 device_.reset();
         };
         RunUpdate();
-        EXPECT_FALSE(exitCode());
+        EXPECT_FALSE(ExitCode());
         EXPECT_TRUE(runEnded_);
         ASSERT_FALSE(Boxes().empty());
         EXPECT_EQ(Boxes().back().Text, c.lastBox);
@@ -345,7 +345,7 @@ TEST_F(CategoryTransfer, EmptyUpdateFileFailsLikeAFailedCopy) {
     AddUpdateFile("EMPTY.sdt", "");
     StartDevice();
     RunUpdate();
-    EXPECT_FALSE(exitCode());
+    EXPECT_FALSE(ExitCode());
     EXPECT_THAT(BoxTexts(),
                 ElementsAre("SDT : Failed in the file copy.", "\"SDT UPDATE\" did not complete.",
                             "SDT Update is failed : It is necessary to update data individually."));

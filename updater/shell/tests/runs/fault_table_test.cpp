@@ -2,8 +2,8 @@
 // log line say, and what stays in UPDATEFILES/Temp; the runs leave no descriptor or thread behind.
 #include "platform/firewall/firewall.h"
 #include "platform/win32/clock.h"
+#include "updater/shell/tests/runs/worker_run_fixture.h"
 #include "updater/shell/vx_farsend.h"
-#include "updater/worker/tests/worker_run_fixture.h"
 
 #include <chrono>
 #include <filesystem>
@@ -66,7 +66,7 @@ protected:
                      .restartSeconds = 0});
         RunUpdate();
         Outcome outcome;
-        outcome.exitCode = exitCode() ? static_cast<int>(*exitCode()) : closedByTimer_ ? 0 : 2;
+        outcome.exitCode = ExitCode() ? static_cast<int>(*ExitCode()) : closedByTimer_ ? 0 : 2;
         const std::vector<std::string> boxes = BoxTexts();
         outcome.lastBox = boxes.empty() ? "" : boxes.back();
         for (const std::string& line : LogLines())

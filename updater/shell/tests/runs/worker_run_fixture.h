@@ -42,7 +42,7 @@ protected:
     bool LogHas(const std::string& line) const;
     std::vector<std::string> BoxTexts() const;
     std::vector<vcl::MessageBoxRequest> Boxes() const { return (*responder_)->Boxes(); }
-    std::optional<unsigned> exitCode() const;
+    std::optional<unsigned> ExitCode() const;
     std::string Setting(const std::string& section, const std::string& key) const;
     // Names applied per category in the device's state file.
     std::vector<std::string> Applied(const std::string& category) const;
@@ -59,6 +59,7 @@ protected:
 
 private:
     std::string previousDirectory_;
+    std::optional<unsigned> exitCode_; // the code the program would have ended with
 };
 
 } // namespace workertest
