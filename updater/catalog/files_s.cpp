@@ -10,8 +10,8 @@ using namespace vxfarsend;
 // The folders are fixed when the window is created at start-up: a run moves the process's current
 // folder into UPDATEFILES and Temp, and the window stays usable meanwhile.
 TFilesS::TFilesS()
-    : vcl::TForm("FilesS"), update_folder_(vcl::GetCurrentDir() + "/UPDATEFILES"),
-      not_up_folder_(update_folder_ + "/NotUp") {
+    : vcl::TForm("FilesS"), updateFolder_(vcl::GetCurrentDir() + "/UPDATEFILES"),
+      notUpFolder_(updateFolder_ + "/NotUp") {
     SetCaption("Update Files");
     FORMTITLE.SetCaption(std::string(kCatalogTitleStart));
     for (const CatalogListRule& rule : CatalogListRules()) {
@@ -95,8 +95,8 @@ void TFilesS::ListClick(CatalogList clicked) {
 
 void TFilesS::DeleteClick() {
     const bool toNotUp = UpdateFiles.Down();
-    const std::string source = toNotUp ? update_folder_ : not_up_folder_;
-    const std::string destination = toNotUp ? not_up_folder_ : update_folder_;
+    const std::string source = toNotUp ? updateFolder_ : notUpFolder_;
+    const std::string destination = toNotUp ? notUpFolder_ : updateFolder_;
     const std::vector<std::string> names = CollectMoveNames(scan_, [this](CatalogList list, std::size_t row) {
         return List(list).Selected(static_cast<int>(row));
     });
@@ -114,10 +114,10 @@ void TFilesS::ScanShownFolder() {
     }
     FORMTITLE.SetCaption(std::string(kCatalogTitleStart));
     // Fails harmlessly when NotUp exists, or when UPDATEFILES itself is missing.
-    vcl::CreateDir(not_up_folder_);
+    vcl::CreateDir(notUpFolder_);
     const bool showUpdateFolder = UpdateFiles.Down();
     Delete.SetCaption(showUpdateFolder ? "Move to NotUp" : "Move to UpdateFiles");
-    scan_ = ScanCatalogFolder(showUpdateFolder ? update_folder_ : not_up_folder_);
+    scan_ = ScanCatalogFolder(showUpdateFolder ? updateFolder_ : notUpFolder_);
     ShowScan();
 }
 

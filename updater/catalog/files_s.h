@@ -48,7 +48,7 @@ private:
     void ScanShownFolder();
     void ShowScan();
 
-    const std::string update_folder_;
-    const std::string not_up_folder_;
+    const std::string updateFolder_;
+    const std::string notUpFolder_;
     vxfarsend::CatalogScan scan_;
 };

@@ -67,13 +67,13 @@ private:
 RunReport::RunReport(std::string path, std::string address, FrontEnd& inner)
     : path_(std::move(path)), address_(std::move(address)), inner_(inner), started_(Now()),
       boxes_(std::make_shared<BoxRecorder>(*this)) {
-    previous_responder_ = vcl::SetMessageBoxResponder(boxes_);
-    boxes_->SetInner(previous_responder_ ? previous_responder_
+    previousResponder_ = vcl::SetMessageBoxResponder(boxes_);
+    boxes_->SetInner(previousResponder_ ? previousResponder_
                                          : std::make_shared<vcl::StreamResponder>(stderr, false));
 }
 
 RunReport::~RunReport() {
-    vcl::SetMessageBoxResponder(previous_responder_);
+    vcl::SetMessageBoxResponder(previousResponder_);
 }
 
 const char* RunReport::OutcomeName(Outcome outcome) {
@@ -97,7 +97,7 @@ const char* RunReport::OutcomeName(Outcome outcome) {
 void RunReport::Attach(TVXFarsend& main, TAboutBox& about, TFilesS& files) {
     inner_.Attach(main, about, files);
     main_ = &main;
-    log_path_ = main.LogPath();
+    logPath_ = main.LogPath();
     static_assert(kCategoryNames.size() == std::tuple_size_v<decltype(main.LD)>);
     for (int i = 0; i < static_cast<int>(main.LD.size()); ++i)
         connections_.push_back(main.LD[i]->Changed.Connect([this, i] { FollowCategory(i); }));
@@ -109,11 +109,11 @@ void RunReport::Attach(TVXFarsend& main, TAboutBox& about, TFilesS& files) {
         ScheduleWrite();
     }));
     connections_.push_back(main.KOBDS.Changed.Connect([this] {
-        identity_before_ = main_->KOBDS.Text();
+        identityBefore_ = main_->KOBDS.Text();
         ScheduleWrite();
     }));
     connections_.push_back(main.KOADS.Changed.Connect([this] {
-        identity_after_ = main_->KOADS.Text();
+        identityAfter_ = main_->KOADS.Text();
         ScheduleWrite();
     }));
     Write(std::nullopt);
@@ -135,7 +135,7 @@ void RunReport::Ending(int exit_code) {
 }
 
 void RunReport::RecordBox(const vcl::MessageBoxRequest& box, int answer) {
-    boxes_shown_.append(QJsonObject{{"caption", QString::fromStdString(vcl::ToUtf8(box.Caption))},
+    boxesShown_.append(QJsonObject{{"caption", QString::fromStdString(vcl::ToUtf8(box.Caption))},
                                     {"text", QString::fromStdString(vcl::ToUtf8(box.Text))},
                                     {"flags", box.Flags},
                                     {"answer", AnswerName(answer)}});
@@ -170,19 +170,19 @@ void RunReport::FollowStatus() {
 
 // The changes of a moment become one write; a run steps its progress bar hundreds of times.
 void RunReport::ScheduleWrite() {
-    if (write_pending_)
+    if (writePending_)
         return;
-    write_pending_ = true;
-    QTimer::singleShot(kLiveWriteDelay, &timer_context_, [this] {
-        write_pending_ = false;
+    writePending_ = true;
+    QTimer::singleShot(kLiveWriteDelay, &timerContext_, [this] {
+        writePending_ = false;
         Write(std::nullopt);
     });
 }
 
 void RunReport::Write(std::optional<int> exit_code) {
-    if (final_written_)
+    if (finalWritten_)
         return;
-    final_written_ = exit_code.has_value();
+    finalWritten_ = exit_code.has_value();
     QSaveFile file(QString::fromStdString(path_));
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(ToJson(exit_code)).toJson()) < 0 ||
         !file.commit())
@@ -210,13 +210,13 @@ QJsonObject RunReport::ToJson(std::optional<int> exit_code) const {
         {"started", QString::fromStdString(started_)},
         {"ended", exit_code ? QJsonValue(QString::fromStdString(Now())) : QJsonValue::Null},
         {"exitCode", exit_code ? QJsonValue(*exit_code) : QJsonValue::Null},
-        {"identityBefore", TextOrNull(identity_before_)},
-        {"identityAfter", TextOrNull(identity_after_)},
+        {"identityBefore", TextOrNull(identityBefore_)},
+        {"identityAfter", TextOrNull(identityAfter_)},
         {"status", QString::fromStdString(vcl::ToUtf8(status_))},
         {"percent", percent_},
         {"categories", categories},
-        {"boxes", boxes_shown_},
-        {"log", log_path_.empty() ? QJsonValue::Null : QJsonValue(QString::fromStdString(log_path_))},
+        {"boxes", boxesShown_},
+        {"log", logPath_.empty() ? QJsonValue::Null : QJsonValue(QString::fromStdString(logPath_))},
     };
 }
 

@@ -57,19 +57,19 @@ private:
     FrontEnd& inner_;
     const std::string started_;
     std::shared_ptr<BoxRecorder> boxes_;
-    std::shared_ptr<vcl::MessageBoxResponder> previous_responder_;
+    std::shared_ptr<vcl::MessageBoxResponder> previousResponder_;
     TVXFarsend* main_ = nullptr;
     std::vector<vcl::Signal::Connection> connections_;
-    bool write_pending_ = false;
-    QObject timer_context_; // cancels a pending write when the report goes
+    bool writePending_ = false;
+    QObject timerContext_; // cancels a pending write when the report goes
 
-    bool final_written_ = false;
-    std::string log_path_;
-    std::string identity_before_;
-    std::string identity_after_;
+    bool finalWritten_ = false;
+    std::string logPath_;
+    std::string identityBefore_;
+    std::string identityAfter_;
     std::string status_;
     int percent_ = 0;
-    QJsonArray boxes_shown_;
+    QJsonArray boxesShown_;
     std::array<CategoryTrack, 13> categories_{};
 };
 

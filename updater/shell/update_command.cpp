@@ -15,7 +15,7 @@ using namespace vxfarsend;
 
 void TVXFarsend::UPDATEClick() {
     // Enter in the address box reaches here until the worker disables the box; one run at a time.
-    if (run_in_progress_ || !UPDATE.Enabled())
+    if (runInProgress_ || !UPDATE.Enabled())
         return;
     const std::time_t now = std::time(nullptr);
     std::tm started{};
@@ -94,21 +94,21 @@ void TVXFarsend::StartWorker() {
     auto* worker = new UpdateFiles(std::make_unique<ProgressReports>(*this, services), services);
     worker->FreeOnTerminate = true;
     worker->OnTerminate = [this, worker] { WorkerEnded(worker->TakeOutcome()); };
-    run_in_progress_ = true;
+    runInProgress_ = true;
     worker->Resume();
 }
 
 // On the main thread once the worker's thread is done: a fatal run ends the program here, every
 // other run leaves the window to the operator.
 void TVXFarsend::WorkerEnded(RunOutcome outcome) {
-    run_in_progress_ = false;
+    runInProgress_ = false;
     if (outcome.end == RunOutcome::End::Fatal) {
         EndProcess(outcome.exitCode);
         return;
     }
     RunEnded.Emit();
-    if (close_pending_) {
-        close_pending_ = false;
+    if (closePending_) {
+        closePending_ = false;
         Close();
     }
 }

@@ -26,7 +26,7 @@ const char* const kCableWarning = "Please remove all cable and device that conne
 
 } // namespace
 
-TVXFarsend::TVXFarsend(FrontEnd* front_end) : vcl::TForm("VXFarsend"), front_end_(front_end) {
+TVXFarsend::TVXFarsend(FrontEnd* front_end) : vcl::TForm("VXFarsend"), frontEnd_(front_end) {
     DesignComponents();
     ConnectHandlers();
     const vcl::TIniFile settings(SettingsPath());
@@ -93,8 +93,8 @@ void TVXFarsend::EndProcess(int exit_code) {
     // The profile takes the device's allowance with it.
     FirewallProfile.reset();
     BackupLogAtExit();
-    if (front_end_)
-        front_end_->Ending(exit_code);
+    if (frontEnd_)
+        frontEnd_->Ending(exit_code);
     win32::ExitProcess(static_cast<unsigned>(exit_code));
 }
 
@@ -119,8 +119,8 @@ void TVXFarsend::FormShow() {
 
 bool TVXFarsend::CloseQuery() {
     // The worker still uses this window's state: close once it has ended.
-    if (run_in_progress_) {
-        close_pending_ = true;
+    if (runInProgress_) {
+        closePending_ = true;
         return false;
     }
     return true;

@@ -126,7 +126,7 @@ public:
 
     // How a run ends, for the front ends: whether a worker started by Update is still running,
     // the signal of its end, and the end of the program on a fatal path.
-    bool RunInProgress() const { return run_in_progress_; }
+    bool RunInProgress() const { return runInProgress_; }
     // Emitted on the main thread when the worker has ended, unless it ended the program.
     vcl::Signal RunEnded;
 
@@ -149,7 +149,7 @@ private:
     void Toggle(vcl::TMenuItem& item, std::atomic<bool>& flag, const char* key);
     void BackupLogAtExit();
 
-    vxfarsend::FrontEnd* const front_end_;
-    bool run_in_progress_ = false;
-    bool close_pending_ = false;
+    vxfarsend::FrontEnd* const frontEnd_;
+    bool runInProgress_ = false;
+    bool closePending_ = false;
 };

@@ -25,17 +25,17 @@ void FormWindow::Show() {
 
 void FormWindow::Hide() {
     window_->hide();
-    if (modal_loop_)
-        modal_loop_->quit();
+    if (modalLoop_)
+        modalLoop_->quit();
 }
 
 int FormWindow::ShowModal() {
     window_->setWindowModality(Qt::ApplicationModal);
     window_->show();
     QEventLoop loop;
-    modal_loop_ = &loop;
+    modalLoop_ = &loop;
     loop.exec();
-    modal_loop_ = nullptr;
+    modalLoop_ = nullptr;
     window_->setWindowModality(Qt::NonModal);
     return vcl::mrOk;
 }

@@ -27,7 +27,7 @@ private:
     QWidget* window_;
     vcl::TForm& form_;
     vcl::Signal::Connection caption_;
-    QEventLoop* modal_loop_ = nullptr;
+    QEventLoop* modalLoop_ = nullptr;
 };
 
 } // namespace vxfarsend

@@ -89,7 +89,7 @@ TEST_F(ShellTest, TheWindowBacksUpAtExitAndWhenTheProcessEnds) {
         ASSERT_TRUE(form);
         form->RunCompleted = false;
         form->EndProcess(1);
-        EXPECT_EQ(exit_code_, 1u);
+        EXPECT_EQ(exitCode_, 1u);
         EXPECT_EQ(vxtest::ReadFile(dir_ / "VXFarsend.logbkup"), "failed run\r\nfailed run\r\n")
             << "a run that ends the process keeps its log";
         form->RunCompleted = true;

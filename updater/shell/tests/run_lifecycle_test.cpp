@@ -14,24 +14,24 @@ namespace {
 // ends, and the ARP command is a fake that does nothing.
 class RunLifecycleTest : public ShellTest {
 protected:
-    RunLifecycleTest() : old_path_(std::getenv("PATH")) {
+    RunLifecycleTest() : oldPath_(std::getenv("PATH")) {
         std::filesystem::create_directory(dir_ / "bin");
         vxtest::WriteFile(dir_ / "bin" / "ip", "#!/bin/sh\nexit 0\n");
         std::filesystem::permissions(dir_ / "bin" / "ip", std::filesystem::perms::owner_all);
-        setenv("PATH", ((dir_ / "bin").string() + ":" + old_path_).c_str(), 1);
+        setenv("PATH", ((dir_ / "bin").string() + ":" + oldPath_).c_str(), 1);
         WriteParameters("L\r\n");
         form_ = MakeWindow();
         form_->IPHost.SetText("127.0.0.1");
         form_->FtpPort = vxtest::FreeTcpPort();
     }
-    ~RunLifecycleTest() override { setenv("PATH", old_path_.c_str(), 1); }
+    ~RunLifecycleTest() override { setenv("PATH", oldPath_.c_str(), 1); }
 
     void SpinUntilRunEnded() {
         while (form_->RunInProgress())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
-    std::string old_path_;
+    std::string oldPath_;
     std::unique_ptr<TVXFarsend> form_;
 };
 
@@ -103,12 +103,12 @@ TEST_F(ShellTest, AFatalEndLetsGoOfTheFirewallBacksUpTheLogAndLetsTheFrontEndWri
             seen.push_back("firewall let go");
         if (std::filesystem::exists(dir_ / "VXFarsend.logbkup"))
             seen.push_back("log backed up");
-        if (exit_code_)
+        if (exitCode_)
             seen.push_back("already ended");
     };
     form.EndProcess(1);
     EXPECT_EQ(seen, (std::vector<std::string>{"ending 1", "firewall let go", "log backed up"}));
-    EXPECT_EQ(exit_code_, 1u);
+    EXPECT_EQ(exitCode_, 1u);
     form.RunCompleted = true;
 }
 

@@ -72,8 +72,8 @@ protected:
         win32::SetTimeScale(0);
         vcl::Application.Title = "VXFarsend";
         vcl::Application.Initialize("VXFarsend");
-        win32::SetExitHandler([this](unsigned code) { exit_code_ = code; });
-        firewall::SetManager(fake_firewall_);
+        win32::SetExitHandler([this](unsigned code) { exitCode_ = code; });
+        firewall::SetManager(fakeFirewall_);
     }
     ~ShellTest() override {
         win32::SetExitHandler(nullptr);
@@ -87,15 +87,15 @@ protected:
     // Builds the main window; nothing when it ended the process, with the exit code kept.
     std::unique_ptr<TVXFarsend> MakeWindow() {
         auto form = std::make_unique<TVXFarsend>();
-        if (exit_code_)
+        if (exitCode_)
             return nullptr;
         return form;
     }
 
     vxtest::ScratchDir dir_;
-    std::shared_ptr<FakeFirewall> fake_firewall_ = std::make_shared<FakeFirewall>();
+    std::shared_ptr<FakeFirewall> fakeFirewall_ = std::make_shared<FakeFirewall>();
     vcl::ScopedRecordingResponder boxes_;
-    std::optional<unsigned> exit_code_;
+    std::optional<unsigned> exitCode_;
 
 private:
     vxtest::ChangeCurrentDir cwd_;

@@ -188,7 +188,7 @@ TEST_F(ShellTest, UserModeHidesTheSettingMenuAndTheSearchButton) {
 
 TEST_F(ShellTest, AMissingParameterFileEndsTheProgramWithCode1AfterItsBox) {
     EXPECT_FALSE(MakeWindow());
-    EXPECT_EQ(exit_code_, 1u);
+    EXPECT_EQ(exitCode_, 1u);
     EXPECT_EQ(boxes_->Boxes(), (std::vector<vcl::MessageBoxRequest>{
                                    {"The \"prm\" file doesn't open it.", "error", vcl::MB_ICONSTOP}}));
 }
@@ -197,7 +197,7 @@ TEST_F(ShellTest, ShowingTheWindowWarnsOfCablesAndOfAFirewallThatIsOn) {
     WriteParameters("L\r\n");
     const auto form = MakeWindow();
     ASSERT_TRUE(form);
-    fake_firewall_->profile->enabled = true;
+    fakeFirewall_->profile->enabled = true;
     form->Show();
     ASSERT_EQ(boxes_->Boxes().size(), 1u) << "not capable: no firewall warning";
     EXPECT_EQ(boxes_->Boxes()[0],

@@ -45,7 +45,7 @@ protected:
 TEST_F(UpdateCommandTest, AFirewallThatIsOnRefusesTheRunFromTheButtonAndFromEnter) {
     const auto form = Window("D\r\n");
     form->FirewallCapable = true;
-    fake_firewall_->profile->enabled = true;
+    fakeFirewall_->profile->enabled = true;
     form->VAE.SetVisible(true);
     form->LD4.SetHint("changed by a run");
 
@@ -65,7 +65,7 @@ TEST_F(UpdateCommandTest, AFirewallThatIsOnRefusesTheRunFromTheButtonAndFromEnte
     form->IPHost.KeyDown(vcl::VK_RETURN);
     EXPECT_EQ(boxes_->Boxes(), std::vector<vcl::MessageBoxRequest>{firewall_box});
     ExpectIdle(*form);
-    EXPECT_TRUE(fake_firewall_->profile->enabled) << "a refused run changes nothing";
+    EXPECT_TRUE(fakeFirewall_->profile->enabled) << "a refused run changes nothing";
 }
 
 TEST_F(UpdateCommandTest, OtherKeysAndADisabledButtonStartNothing) {
@@ -84,14 +84,14 @@ TEST_F(UpdateCommandTest, ALogThatCannotBeCreatedRefusesTheRunAndRestoresTheFire
     EXPECT_EQ(form->ProgressBar.Max(), 1);
     form->FirewallCapable = true;
     form->AutoOffFireWall = true;
-    fake_firewall_->profile->enabled = true;
+    fakeFirewall_->profile->enabled = true;
     std::filesystem::create_directory(dir_ / "VXFarsend.log");
 
     form->UPDATEClick();
     EXPECT_EQ(form->ProgressBar.Max(), 1) << "the log is kept: nothing added";
     EXPECT_EQ(boxes_->Boxes(), (std::vector<vcl::MessageBoxRequest>{
                                    {"Logfile : The file doesn't open it.", "error", vcl::MB_ICONSTOP}}));
-    EXPECT_TRUE(fake_firewall_->profile->enabled)
+    EXPECT_TRUE(fakeFirewall_->profile->enabled)
         << "switched off for a run that did not start: switched on again";
     EXPECT_FALSE(form->FirewallSwitchedOff);
     ExpectIdle(*form);
@@ -149,12 +149,12 @@ TEST_F(UpdateCommandTest, FirewallSwitchOffAndRestoreFollowTheSettings) {
     for (const auto& c : cases) {
         form->FirewallCapable = c.capable;
         form->AutoOffFireWall = c.auto_off;
-        fake_firewall_->profile->enabled = c.on_before;
+        fakeFirewall_->profile->enabled = c.on_before;
         EXPECT_EQ(PrepareFirewallForRun(*form), c.proceeds) << c.name;
         EXPECT_EQ(form->FirewallSwitchedOff, c.switched_off) << c.name;
-        EXPECT_EQ(fake_firewall_->profile->enabled, c.on_during) << c.name;
+        EXPECT_EQ(fakeFirewall_->profile->enabled, c.on_during) << c.name;
         RestoreFirewallAfterRun(*form);
-        EXPECT_EQ(fake_firewall_->profile->enabled, c.on_before) << c.name << ": after the run";
+        EXPECT_EQ(fakeFirewall_->profile->enabled, c.on_before) << c.name << ": after the run";
     }
 }
 
@@ -162,8 +162,8 @@ TEST_F(UpdateCommandTest, AFirewallThatCannotBeReadOrChangedLetsTheRunGoOnAndThe
     const auto form = Window("L\r\n");
     form->FirewallCapable = true;
     form->IPHost.SetText("192.0.2.10");
-    fake_firewall_->profile->enabled = true;
-    fake_firewall_->profile->problem = "nft insert rule: Operation not permitted (nft needs CAP_NET_ADMIN)";
+    fakeFirewall_->profile->enabled = true;
+    fakeFirewall_->profile->problem = "nft insert rule: Operation not permitted (nft needs CAP_NET_ADMIN)";
     const struct {
         const char* name;
         bool auto_off, read_fails, write_fails;
@@ -175,16 +175,16 @@ TEST_F(UpdateCommandTest, AFirewallThatCannotBeReadOrChangedLetsTheRunGoOnAndThe
     for (const auto& c : cases) {
         vxtest::WriteFile(form->LogPath(), "");
         form->AutoOffFireWall = c.auto_off;
-        fake_firewall_->profile->read_fails = c.read_fails;
-        fake_firewall_->profile->write_fails = c.write_fails;
+        fakeFirewall_->profile->read_fails = c.read_fails;
+        fakeFirewall_->profile->write_fails = c.write_fails;
         EXPECT_TRUE(PrepareFirewallForRun(*form)) << c.name;
         EXPECT_FALSE(form->FirewallSwitchedOff) << c.name;
-        EXPECT_TRUE(fake_firewall_->profile->enabled) << c.name;
-        EXPECT_EQ(fake_firewall_->lastAddress, "192.0.2.10") << c.name << ": the profile is for the device";
+        EXPECT_TRUE(fakeFirewall_->profile->enabled) << c.name;
+        EXPECT_EQ(fakeFirewall_->lastAddress, "192.0.2.10") << c.name << ": the profile is for the device";
         EXPECT_TRUE(boxes_->Boxes().empty()) << c.name << ": no box";
         LogFirewallProblem(*form);
         EXPECT_EQ(vxtest::ReadFile(form->LogPath()),
-                  "Host firewall : " + fake_firewall_->profile->problem + "\r\n")
+                  "Host firewall : " + fakeFirewall_->profile->problem + "\r\n")
             << c.name;
     }
 }

@@ -22,10 +22,6 @@ const std::string kUpgradeEnded = "The upgrade ended.\n\nPlease reactivate the V
 
 class CategoryTransfer : public WorkerRun {
 protected:
-    int Count(const std::string& line) const {
-        const std::vector<std::string> lines = device_->CommandLines();
-        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
-    }
     bool NothingRejected() const { return device_->State()["rejected"].toArray().isEmpty(); }
     // Every package the device applied carries, behind its header, the bytes of one update file.
     void ExpectAppliedBytesAreUpdateFiles() const {
@@ -85,7 +81,7 @@ TEST_F(CategoryTransfer, FailedFirstAttemptIsRetriedAfterAReconnection) {
     EXPECT_NE(std::find(impossible, log.end(), "*****COMPLETE*****"), log.end());
     EXPECT_THAT(statusTexts_, Contains("UpdateMiss!! Now we reconnect and retry it."));
     EXPECT_THAT(Applied("FPGA"), ElementsAre("KFPGA_V2.BIN"));
-    EXPECT_EQ(Count("EXCM k_FP"), 4);
+    EXPECT_EQ(CommandCount("EXCM k_FP"), 4);
 }
 
 TEST_F(CategoryTransfer, MultiFileListStopsAtTheFirstFailedUploadAndKeepsItsPackage) {
@@ -152,9 +148,9 @@ TEST_F(CategoryTransfer, SipSendsAtMostTwoFilesEachSelectedAndApplied) {
         RunUpdate();
         EXPECT_THAT(BoxTexts(), ElementsAre(kUpgradeEnded));
         EXPECT_EQ(Applied("SIP"), c.applied);
-        EXPECT_EQ(Count("EXCM k_sp1"), 2);
-        EXPECT_EQ(Count("EXCM k_sp2"), c.selects2);
-        EXPECT_EQ(Count("EXCM u_soft"), 2 * static_cast<int>(c.applied.size()));
+        EXPECT_EQ(CommandCount("EXCM k_sp1"), 2);
+        EXPECT_EQ(CommandCount("EXCM k_sp2"), c.selects2);
+        EXPECT_EQ(CommandCount("EXCM u_soft"), 2 * static_cast<int>(c.applied.size()));
         EXPECT_THAT(statusTexts_, Contains("Updating Of Data1"));
         TearDown();
         SetUp();
@@ -199,7 +195,7 @@ TEST_F(CategoryTransfer, RefusedUploadFolderInSipEndsTheRunWithTheWindowUsable) 
     RunUpdate();
     EXPECT_FALSE(ExitCode());
     EXPECT_THAT(BoxTexts(), ElementsAre("SIP:\"CWD\" error"));
-    EXPECT_EQ(Count("EXCM g_lqlxj"), 2) << "no reconnection";
+    EXPECT_EQ(CommandCount("EXCM g_lqlxj"), 2) << "no reconnection";
     EXPECT_TRUE(form_->UPDATE.Enabled() && form_->EXIT.Enabled() && form_->IPHost.Enabled());
     EXPECT_EQ(statusTexts_.back(), "Update Failed");
 }
@@ -349,7 +345,7 @@ TEST_F(CategoryTransfer, EmptyUpdateFileFailsLikeAFailedCopy) {
     EXPECT_THAT(BoxTexts(),
                 ElementsAre("SDT : Failed in the file copy.", "\"SDT UPDATE\" did not complete.",
                             "SDT Update is failed : It is necessary to update data individually."));
-    EXPECT_EQ(Count("STOR EMPTY.sdt"), 0);
+    EXPECT_EQ(CommandCount("STOR EMPTY.sdt"), 0);
     EXPECT_TRUE(Applied("SDT").empty());
     EXPECT_FALSE(form_->RunCompleted);
 }

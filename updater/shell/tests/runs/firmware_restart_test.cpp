@@ -19,10 +19,6 @@ const std::string kCpuWarning = "When CPU is renewed, VL-T4 reactivates. Please 
 
 class FirmwareRestart : public WorkerRun {
 protected:
-    int Count(const std::string& line) const {
-        const std::vector<std::string> lines = device_->CommandLines();
-        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
-    }
     int Connections() const { return device_->State()["connections"].toObject()["accepted"].toInt(); }
     int CountdownTexts() const {
         return static_cast<int>(
@@ -47,7 +43,7 @@ TEST_F(FirmwareRestart, WholeRunUpdatesEveryCategoryAndVerifiesTheNewFirmware) {
     EXPECT_EQ(form_->KOADS.Text().rfind("VX-T4: 410.12.3.B41001", 0), 0u) << form_->KOADS.Text();
     EXPECT_TRUE(form_->KOADS.Visible() && form_->VAE.Visible() && form_->VAE_C.Visible());
     // 310 to 410: the flash data are converted once the new firmware runs.
-    EXPECT_EQ(Count("EXCM w_V410UP"), 2);
+    EXPECT_EQ(CommandCount("EXCM w_V410UP"), 2);
     EXPECT_EQ(Setting("SWITCH", "UPDATECOMP"), "TRUE");
     EXPECT_TRUE(LogHas("-----Delete NMFTP-----"));
     EXPECT_TRUE(LogHas("VXT4_B41001.cpu"));
@@ -102,7 +98,7 @@ TEST_F(FirmwareRestart, ApplyCommandThatCannotBeSentEndsTheProcessWithoutCountin
     ASSERT_NE(failed, log.end());
     ASSERT_NE(failed + 1, log.end());
     EXPECT_EQ(*(failed + 1), "EXCM u_soft for VXT4_B41001.cpu: no thread could be started to send it");
-    EXPECT_EQ(Count("EXCM u_soft"), 0);
+    EXPECT_EQ(CommandCount("EXCM u_soft"), 0);
 }
 
 TEST_F(FirmwareRestart, NoLoginAfterTheRestartIsFollowedByAReconnection) {
@@ -172,7 +168,7 @@ TEST_F(FirmwareRestart, IconReconnectsBeforeItsFile181Only) {
         RunUpdate();
         EXPECT_THAT(BoxTexts(), ElementsAre(kUpgradeEnded));
         EXPECT_EQ(Connections(), c.connections);
-        EXPECT_EQ(Count("EXCM k_Ic"), 2);
+        EXPECT_EQ(CommandCount("EXCM k_Ic"), 2);
         EXPECT_EQ(Applied("ICON").size(), static_cast<std::size_t>(c.files));
         TearDown();
         SetUp();
@@ -203,8 +199,8 @@ TEST_F(FirmwareRestart, FirstBatchRunWithoutASettingsFileMigratesTo410WithoutQue
         const std::string output = vxtest::ReadFile(folder_ / "stderr.txt");
         EXPECT_EQ(output.find("INI File"), std::string::npos) << output;
         EXPECT_EQ(output.find("Did you retry"), std::string::npos) << output;
-        EXPECT_EQ(Count("EXCM w_V410UP"), 2);
-        EXPECT_EQ(Count("EXCM w_stupall"), 0);
+        EXPECT_EQ(CommandCount("EXCM w_V410UP"), 2);
+        EXPECT_EQ(CommandCount("EXCM w_stupall"), 0);
         EXPECT_EQ(Setting("SWITCH", "UPDATECOMP"), "TRUE");
         EXPECT_EQ(Setting("STARTUP", "IP1"), "127.0.0.1");
         TearDown();

@@ -136,6 +136,11 @@ bool WorkerRun::LogHas(const std::string& line) const {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+int WorkerRun::CommandCount(const std::string& line) const {
+    const std::vector<std::string> lines = device_->CommandLines();
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
 std::vector<std::string> WorkerRun::BoxTexts() const {
     std::vector<std::string> texts;
     for (const vcl::MessageBoxRequest& box : Boxes())

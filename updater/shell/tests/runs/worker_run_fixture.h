@@ -40,6 +40,8 @@ protected:
     // What the run left.
     std::vector<std::string> LogLines() const;
     bool LogHas(const std::string& line) const;
+    // How many times the device received the command line `line`.
+    int CommandCount(const std::string& line) const;
     std::vector<std::string> BoxTexts() const;
     std::vector<vcl::MessageBoxRequest> Boxes() const { return (*responder_)->Boxes(); }
     std::optional<unsigned> ExitCode() const;
