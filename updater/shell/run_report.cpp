@@ -69,7 +69,7 @@ RunReport::RunReport(std::string path, std::string address, FrontEnd& inner)
       boxes_(std::make_shared<BoxRecorder>(*this)) {
     previousResponder_ = vcl::SetMessageBoxResponder(boxes_);
     boxes_->SetInner(previousResponder_ ? previousResponder_
-                                         : std::make_shared<vcl::StreamResponder>(stderr, false));
+                                        : std::make_shared<vcl::StreamResponder>(stderr, false));
 }
 
 RunReport::~RunReport() {
@@ -136,9 +136,9 @@ void RunReport::Ending(int exit_code) {
 
 void RunReport::RecordBox(const vcl::MessageBoxRequest& box, int answer) {
     boxesShown_.append(QJsonObject{{"caption", QString::fromStdString(vcl::ToUtf8(box.Caption))},
-                                    {"text", QString::fromStdString(vcl::ToUtf8(box.Text))},
-                                    {"flags", box.Flags},
-                                    {"answer", AnswerName(answer)}});
+                                   {"text", QString::fromStdString(vcl::ToUtf8(box.Text))},
+                                   {"flags", box.Flags},
+                                   {"answer", AnswerName(answer)}});
     ScheduleWrite();
 }
 
