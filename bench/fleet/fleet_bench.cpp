@@ -31,8 +31,7 @@ bool PrepareUpdaterFolder(const fs::path& folder) {
     fs::create_symlink(vxtest::BuiltProgram("VXFarsend"), folder / "VXFarsend");
     vxtest::WriteFile(folder / "VXFarsend.prm", "L\r\n");
     vxtest::WriteFile(folder / "VXFarsend.ini", "[SETTING]\r\nCF_USB_Warning=OFF\r\n");
-    return vxtest::RunAndWait({vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder.string()}) ==
-           0;
+    return vxtest::VxDevice::MakeUpdateFiles(folder);
 }
 
 std::string Address(int i) {

@@ -31,8 +31,7 @@ void TransferTwelveCategories(benchmark::State& state) {
     vxtest::ChangeCurrentDir inFolder(folder.Path());
     vxtest::WriteFile(folder / "VXFarsend.prm", "L\r\n");
     vxtest::WriteFile(folder / "VXFarsend.ini", "");
-    if (vxtest::RunAndWait(
-            {vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder.Path().string()}) != 0) {
+    if (!vxtest::VxDevice::MakeUpdateFiles(folder.Path())) {
         state.SkipWithError("vxdevice --make-update-files failed");
         return;
     }

@@ -104,6 +104,16 @@ protected:
         receiver_.Start(window_.Handle());
     }
 
+    // Starts the receiver against `server`; its TCP connection once the datagram port is taken
+    // too, none when either did not happen.
+    OwnedFd StartWithDatagrams(LoopbackServer& server) {
+        Start();
+        OwnedFd connection = server.Accept();
+        if (connection.Get() < 0 || !PumpUntil(ReceivePortTaken))
+            return OwnedFd();
+        return connection;
+    }
+
     std::vector<std::int32_t> States() const {
         std::vector<std::int32_t> states;
         for (const auto& message : window_.Messages()) {
@@ -152,10 +162,8 @@ TEST_F(StreamReceiverTest, FrameOverTcpAfterConnectingAndConnected) {
 TEST_F(StreamReceiverTest, MulticastDatagramsOfThePacketSizeOnly) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     LoopbackServer server;
-    Start();
-    const OwnedFd connection = server.Accept();
+    const OwnedFd connection = StartWithDatagrams(server);
     ASSERT_GE(connection.Get(), 0);
-    ASSERT_TRUE(PumpUntil(ReceivePortTaken));
 
     const std::vector<Packet> packets = FramePackets(4, PatternBytes(2000));
     std::vector<std::uint8_t> longer(packets[0].begin(), packets[0].end());
@@ -297,10 +305,8 @@ TEST_F(StreamReceiverTest, ReconnectionsBackOffUntilAFrameCompletes) {
 TEST_F(StreamReceiverTest, DatagramsFromAnotherHostAreDroppedUncounted) {
     VX_REQUIRE_OWN_NETWORK_NAMESPACE();
     LoopbackServer server;
-    Start();
-    const OwnedFd connection = server.Accept();
+    const OwnedFd connection = StartWithDatagrams(server);
     ASSERT_GE(connection.Get(), 0);
-    ASSERT_TRUE(PumpUntil(ReceivePortTaken));
     const std::vector<Packet> packets = FramePackets(4, PatternBytes(2000));
     for (const Packet& packet : packets)
         SendDatagram(packet.data(), packet.size(), "127.0.0.2");
@@ -317,10 +323,8 @@ TEST_F(StreamReceiverTest, JoinsOnTheInterfaceThatReachesTheServerWithoutAMultic
     vxtest::WithoutMulticastRoute noRoute;
     ASSERT_TRUE(noRoute.Removed());
     LoopbackServer server;
-    Start();
-    const OwnedFd connection = server.Accept();
+    const OwnedFd connection = StartWithDatagrams(server);
     ASSERT_GE(connection.Get(), 0);
-    ASSERT_TRUE(PumpUntil(ReceivePortTaken));
     for (const Packet& packet : FramePackets(4, PatternBytes(2000)))
         SendDatagram(packet.data(), packet.size());
     ASSERT_TRUE(PumpUntil([&] { return Frames().size() == 1; }));
