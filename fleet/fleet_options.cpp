@@ -68,7 +68,7 @@ std::optional<FleetOptions> ParseFleetCommandLine(const QStringList& arguments, 
         return options;
     }
     if (parser.isSet(version)) {
-        options.textInstead = std::string("vxfleet (") + vx::kPackageName + ") " + vx::kVersion + "\n";
+        options.textInstead = vx::VersionLine("vxfleet");
         return options;
     }
     if (parser.isSet(addressFile)) {

@@ -2,7 +2,6 @@
 
 #include "platform/gdi/window.h"
 #include "viewer/display/viewer_strings.h"
-#include "viewer/receiver/viewer_messages.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -74,7 +73,7 @@ void HostWindow::FollowReceiverState(std::int32_t code) {
 }
 
 void HostWindow::FollowFrame() {
-    if (hasPicture_ || state_ != 0)
+    if (hasPicture_ || state_ != viewer::kConnected)
         return;
     hasPicture_ = true;
     UpdateTitle();

@@ -3,6 +3,8 @@
 // t4host's window: the control over the whole of its area, a title that names the device and the
 // control's state, F11 for full screen and Ctrl+S for a PNG snapshot in the current folder.
 
+#include "viewer/receiver/viewer_messages.h"
+
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -37,7 +39,7 @@ private:
     QWidget area_;
     QLabel message_;
     QStatusBar* statusBar_ = nullptr;
-    std::int32_t state_ = 1; // the control's code until it posts another
+    std::int32_t state_ = viewer::kConnecting; // the control's code until it posts another
     bool hasPicture_ = false;
 };
 

@@ -67,7 +67,7 @@ std::optional<Options> ParseCommandLine(const QStringList& arguments) {
         std::exit(0);
     }
     if (parser.isSet("version")) {
-        std::printf("t4host (%s) %s\n", vx::kPackageName, vx::kVersion);
+        std::fputs(vx::VersionLine("t4host").c_str(), stdout);
         std::exit(0);
     }
 
@@ -189,8 +189,9 @@ int Show(Options& options) {
     }
     int result = 0;
     if (!registered) {
-        Fail("T4.ImageView is not registered; register it with: " + RegisterCommand());
-        window.ShowNotRegistered(RegisterCommand());
+        const QString command = RegisterCommand();
+        Fail("T4.ImageView is not registered; register it with: " + command);
+        window.ShowNotRegistered(command);
         result = 1;
     }
 

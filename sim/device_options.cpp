@@ -90,7 +90,7 @@ std::optional<DeviceOptions> ParseCommandLine(const QStringList& arguments, int*
         return std::nullopt;
     }
     if (parser.isSet(version)) {
-        std::printf("vxdevice (%s) %s\n", vx::kPackageName, vx::kVersion);
+        std::fputs(vx::VersionLine("vxdevice").c_str(), stdout);
         *exitCode = 0;
         return std::nullopt;
     }

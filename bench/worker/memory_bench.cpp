@@ -23,9 +23,6 @@ namespace {
 
 constexpr std::uintmax_t kMegabyte = 1000 * 1000;
 
-// The programs are found in the build's bin folder unless the caller names another.
-const bool binDirKnown = setenv("VX_BIN_DIR", VX_PROGRAM_DIR, 0) == 0;
-
 // Runs the program with its output thrown away; its exit status and its peak resident memory in
 // bytes, or -1 when it could not be started.
 std::pair<int, long> RunMeasured(const std::vector<std::string>& arguments) {
@@ -64,7 +61,6 @@ void GrowTo(const std::filesystem::path& file, std::uintmax_t size) {
 
 // state.range(0): 0 for the sample files, 1 for the large firmware and FPGA image.
 void BatchRunPeakMemory(benchmark::State& state) {
-    (void)binDirKnown;
     const std::string refused = vxtest::EnterOwnNetworkNamespace();
     if (!refused.empty()) {
         state.SkipWithError(("no network namespace: " + refused).c_str());

@@ -1,9 +1,10 @@
 #include "platform/firewall/firewalld_profile.h"
 
+#include "platform/firewall/judgement.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QVariantMap>
@@ -90,7 +91,7 @@ RuleMatch JudgeRichRule(const QString& rule, const std::optional<QHostAddress>& 
     if (!device)
         return RuleMatch::Unknown;
     const QString text = from.captured(2);
-    const auto subnet = QHostAddress::parseSubnet(text.contains('/') ? text : text + "/32");
+    const auto subnet = ParseSubnet(text);
     if (subnet.first.isNull())
         return RuleMatch::Unknown;
     const bool holds = device->isInSubnet(subnet.first, subnet.second) != !from.captured(1).isEmpty();

@@ -10,23 +10,10 @@ namespace firewall::nft {
 
 namespace {
 
-// Whether a rule's matches hold for the connection.
-enum class Match { Yes, No, Maybe };
-
 // How a chain, followed from some rule on, treats the connection.
 enum class Outcome { Accept, Drop, FallThrough, Unknown };
 
 constexpr int kMaxJumpDepth = 16;
-
-Match Not(Match m) {
-    return m == Match::Yes ? Match::No : m == Match::No ? Match::Yes : Match::Maybe;
-}
-
-Match And(Match a, Match b) {
-    if (a == Match::No || b == Match::No)
-        return Match::No;
-    return a == Match::Yes && b == Match::Yes ? Match::Yes : Match::Maybe;
-}
 
 // The right-hand side as a list of values: a value, an anonymous set or a plain array.
 QJsonArray Values(const QJsonValue& right) {

@@ -36,13 +36,18 @@ bool UfwProfile::Enabled() {
     return false;
 }
 
-bool UfwProfile::Blocks(bool& enabled) {
+std::optional<ufw::Status> UfwProfile::ReadStatus() {
     const CommandResult shown = RunCommand({"ufw", "status", "verbose"});
-    const std::optional<ufw::Status> status = shown.Ok() ? ufw::ParseStatus(shown.out) : std::nullopt;
-    if (!status) {
+    std::optional<ufw::Status> status = shown.Ok() ? ufw::ParseStatus(shown.out) : std::nullopt;
+    if (!status)
         Fail(Explain("ufw status", shown));
+    return status;
+}
+
+bool UfwProfile::Blocks(bool& enabled) {
+    const std::optional<ufw::Status> status = ReadStatus();
+    if (!status)
         return false;
-    }
     const ufw::Verdict verdict = ufw::JudgeNewTcp(*status, device_);
     if (verdict.judgement == Judgement::CannotTell) {
         Fail("ufw: cannot tell whether the device can connect back (" + verdict.doubt + ")");
@@ -75,12 +80,9 @@ bool UfwProfile::RemoveAllowance() {
     if (!added_)
         return true;
     added_ = false;
-    const CommandResult shown = RunCommand({"ufw", "status", "verbose"});
-    const std::optional<ufw::Status> status = shown.Ok() ? ufw::ParseStatus(shown.out) : std::nullopt;
-    if (!status) {
-        Fail(Explain("ufw status", shown));
+    const std::optional<ufw::Status> status = ReadStatus();
+    if (!status)
         return false;
-    }
     const bool stillThere =
         std::any_of(status->rules.begin(), status->rules.end(),
                     [&](const ufw::Rule& rule) { return rule.comment == Marker(address_); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/firewall/allowance_profile.h"
+#include "platform/firewall/ufw_status.h"
 
 #include <QHostAddress>
 #include <mutex>
@@ -23,6 +24,8 @@ private:
     bool Blocks(bool& enabled) override;
     bool AddAllowance() override;
     bool RemoveAllowance() override;
+    // `ufw status verbose`, parsed; none (with the problem noted) when it cannot be read.
+    std::optional<ufw::Status> ReadStatus();
 
     bool added_ = false;
 };

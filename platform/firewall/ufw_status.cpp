@@ -8,8 +8,6 @@ namespace firewall::ufw {
 
 namespace {
 
-enum class Match { Yes, No, Maybe };
-
 QStringList Columns(const QString& line) {
     static const QRegularExpression gap(" {2,}");
     return line.trimmed().split(gap, Qt::SkipEmptyParts);
@@ -24,8 +22,7 @@ Match MatchTo(const std::string& to) {
     // A local address of this host may be the one the device connects to; anything else names
     // ports (numbers, ranges, application profiles).
     const QString text = QString::fromStdString(to);
-    return QHostAddress::parseSubnet(text.contains('/') ? text : text + "/32").first.isNull() ? Match::No
-                                                                                              : Match::Maybe;
+    return ParseSubnet(text).first.isNull() ? Match::No : Match::Maybe;
 }
 
 Match MatchFrom(const std::string& from, const std::optional<QHostAddress>& device) {
@@ -34,8 +31,7 @@ Match MatchFrom(const std::string& from, const std::optional<QHostAddress>& devi
     if (!device)
         return Match::Maybe;
     const QString text = QString::fromStdString(from);
-    const std::pair<QHostAddress, int> subnet =
-        QHostAddress::parseSubnet(text.contains('/') ? text : text + "/32");
+    const std::pair<QHostAddress, int> subnet = ParseSubnet(text);
     if (subnet.first.isNull())
         return Match::Maybe;
     return device->isInSubnet(subnet.first, subnet.second) ? Match::Yes : Match::No;
@@ -65,12 +61,8 @@ private:
         if (!incoming)
             return From(index + 1);
         Match match = MatchTo(rule.to);
-        if (match != Match::No) {
-            const Match from = MatchFrom(rule.from, device_);
-            match = from == Match::No                           ? Match::No
-                    : match == Match::Yes && from == Match::Yes ? Match::Yes
-                                                                : Match::Maybe;
-        }
+        if (match != Match::No)
+            match = And(match, MatchFrom(rule.from, device_));
         // A limited rule admits only while the rate allows it.
         if (match == Match::Yes && rule.action.starts_with("LIMIT"))
             match = Match::Maybe;

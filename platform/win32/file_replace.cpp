@@ -1,6 +1,7 @@
 #include "platform/win32/file_replace.h"
 
 #include "platform/posix/owned_fd.h"
+#include "platform/posix/write_all.h"
 
 #include <atomic>
 #include <cerrno>
@@ -12,18 +13,6 @@
 namespace win32 {
 
 namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 // A name beside the file that no other writer, in this process or another, uses at the same time.
 std::string NewFileName(const std::filesystem::path& file) {
@@ -48,7 +37,7 @@ bool ReplaceFileContents(const std::filesystem::path& file, std::string_view byt
         return false;
     struct stat old {};
     const bool kept = stat(file.c_str(), &old) != 0 || fchmod(fd.Get(), old.st_mode & 07777) == 0;
-    const bool written = kept && WriteAll(fd.Get(), bytes) && fsync(fd.Get()) == 0;
+    const bool written = kept && vx::posix::WriteAll(fd.Get(), bytes) && fsync(fd.Get()) == 0;
     if (fd.Close() && written && rename(temporary.c_str(), file.c_str()) == 0) {
         SyncFolder(file);
         return true;

@@ -90,7 +90,6 @@ FtpResult FtpSession::PutFile(const std::string& localPath, std::string_view rem
     if (!file || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
         return {};
     upload_ = Upload{};
-    dataConnectionMissed_ = false;
     upload_.file = std::move(file);
     upload_.size = static_cast<std::uint64_t>(status.st_size);
     upload_.remoteName = remoteName;
@@ -112,7 +111,7 @@ FtpResult FtpSession::Run(State first, std::string_view firstLine) {
         FtpReply reply;
         SetState(ReadReply(reply) ? OnReply(reply) : State::Failed);
     }
-    return {state_ == State::Done, std::move(lastReply_), dataConnectionMissed_};
+    return {state_ == State::Done, std::move(lastReply_), upload_.dataConnectionMissed};
 }
 
 FtpSession::State FtpSession::OnReply(const FtpReply& reply) {
@@ -269,7 +268,7 @@ FtpSession::State FtpSession::OnStor(const FtpReply& reply) {
         const IoStatus status = Accept(upload_.listener, peer_, waiter_, upload_.data);
         upload_.listener.Reset();
         if (status != IoStatus::Ok) {
-            dataConnectionMissed_ = status == IoStatus::TimedOut;
+            upload_.dataConnectionMissed = status == IoStatus::TimedOut;
             // The server has announced a transfer that never came; its next reply belongs to it.
             Break("accepting the data connection", status);
             return State::Failed;

@@ -45,6 +45,7 @@ private:
         OwnedFd listener;
         OwnedFd data;
         bool sentWhole = false;
+        bool dataConnectionMissed = false;
     };
 
     static const char* StateName(State state);
@@ -81,7 +82,6 @@ private:
     State state_ = State::Done;
     bool broken_ = false;
     bool epsvRefused_ = false;
-    bool dataConnectionMissed_ = false;
     std::string_view user_;
     std::string_view password_;
     Upload upload_;

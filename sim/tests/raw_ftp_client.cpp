@@ -107,13 +107,8 @@ std::string RawFtpClient::Store(const std::string& name, const std::string& byte
     vx::posix::OwnedFd data;
     vx::posix::OwnedFd listener;
     if (active) {
-        listener.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_in address = LoopbackAddress(0);
-        socklen_t length = sizeof address;
-        ::bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener.Get(), 1);
-        ::getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length);
-        const int port = ntohs(address.sin_port);
+        int port = 0;
+        listener = vxtest::ListenOnLoopback(port);
         const std::string reply =
             Command("PORT 127,0,0,1," + std::to_string(port >> 8) + "," + std::to_string(port & 255));
         if (ReplyCode(reply) != 200)

@@ -14,16 +14,29 @@ sockaddr_in LoopbackAddress(int port) {
     return address;
 }
 
-vx::posix::OwnedFd ListenOnLoopback(int& port) {
+namespace {
+
+// A TCP listener on 127.0.0.1:`port` (0: the system's choice, which goes to `port`); throws when
+// it cannot.
+vx::posix::OwnedFd Listen(int& port, int backlog) {
     vx::posix::OwnedFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address = LoopbackAddress(0);
+    sockaddr_in address = LoopbackAddress(port);
     socklen_t length = sizeof address;
+    const int on = 1;
+    ::setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (!fd || ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd.Get(), 4) != 0 ||
+        ::listen(fd.Get(), backlog) != 0 ||
         ::getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("cannot listen on loopback");
     port = ntohs(address.sin_port);
     return fd;
+}
+
+} // namespace
+
+vx::posix::OwnedFd ListenOnLoopback(int& port) {
+    port = 0;
+    return Listen(port, 4);
 }
 
 bool SendToGroup(const void* bytes, std::size_t size, const char* group, int port, const char* source) {
@@ -39,19 +52,11 @@ bool SendToGroup(const void* bytes, std::size_t size, const char* group, int por
                static_cast<ssize_t>(size);
 }
 
-HungListener::HungListener(int port) : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address = LoopbackAddress(port);
-    socklen_t length = sizeof address;
-    const int on = 1;
-    ::setsockopt(listener_.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    // A backlog of 0 holds one connection: the filler's. Later requests are dropped unanswered.
-    if (!listener_ || ::bind(listener_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_.Get(), 0) != 0 ||
-        ::getsockname(listener_.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("cannot listen on loopback");
-    port_ = ntohs(address.sin_port);
+// A backlog of 0 holds one connection: the filler's. Later requests are dropped unanswered.
+HungListener::HungListener(int port) : port_(port), listener_(Listen(port_, 0)) {
+    const sockaddr_in address = LoopbackAddress(port_);
     filler_.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (::connect(filler_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    if (::connect(filler_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         throw std::runtime_error("cannot fill the accept queue");
 }
 

@@ -31,9 +31,9 @@ public:
     int Port() const { return port_; }
 
 private:
+    int port_; // before the listener, which binds it
     vx::posix::OwnedFd listener_;
     vx::posix::OwnedFd filler_;
-    int port_ = 0;
 };
 
 } // namespace vxtest

@@ -1,6 +1,7 @@
 #include "updater/shell/operation_log.h"
 
 #include "platform/posix/owned_fd.h"
+#include "platform/posix/write_all.h"
 #include "platform/vcl/application.h"
 #include "platform/win32/file_replace.h"
 
@@ -28,12 +29,7 @@ bool AppendOnce(const std::string& path, const std::string& bytes) {
     vx::posix::OwnedFd fd(open(path.c_str(), O_WRONLY | O_CLOEXEC));
     if (!fd)
         return false;
-    bool written = lseek(fd.Get(), 0, SEEK_END) >= 0;
-    for (std::size_t done = 0; written && done < bytes.size();) {
-        const ssize_t n = write(fd.Get(), bytes.data() + done, bytes.size() - done);
-        written = n > 0;
-        done += written ? static_cast<std::size_t>(n) : 0;
-    }
+    const bool written = lseek(fd.Get(), 0, SEEK_END) >= 0 && vx::posix::WriteAll(fd.Get(), bytes);
     return fd.Close() && written;
 }
 

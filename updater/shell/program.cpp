@@ -37,7 +37,7 @@ std::optional<ProgramOptions> ParseCommandLine(const QStringList& arguments, std
         return options;
     }
     if (parser.isSet(version)) {
-        options.text_instead = std::string("VXFarsend (") + vx::kPackageName + ") " + vx::kVersion + "\n";
+        options.text_instead = vx::VersionLine("VXFarsend");
         return options;
     }
     if (!parser.positionalArguments().isEmpty()) {

@@ -91,9 +91,7 @@ void UpdateRun::ReconnectAfterRestart() {
     if (!run_.commandModeOpen)
         window_.Show(RunStatus::ConnectedAgain);
     OpenCommandMode(run_, kBeforeCommandMode, [this](const std::string& text) {
-        run_.Log(text);
-        run_.Log(run_.failure);
-        run_.Box(text, "Error", kBoxError);
+        ReportRefusal(run_, text);
         window_.EnableControls();
         window_.Show(RunStatus::UpdateFailed);
         run_.commandModeOpen = true;

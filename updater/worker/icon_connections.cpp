@@ -46,9 +46,7 @@ void UpdateRun::OpenCommandModeForIcon() {
     if (!run_.commandModeOpen)
         window_.Show(RunStatus::ConnectedReconnect);
     OpenCommandMode(run_, kBeforeCommandMode, [this](const std::string& text) {
-        run_.Log(text);
-        run_.Log(run_.failure);
-        run_.Box(text, "Error", kBoxError);
+        ReportRefusal(run_, text);
         run_.Terminate(1);
         return RefusalAction::Fail;
     });

@@ -19,10 +19,13 @@ struct DeviceLink {
     DeviceLink() = default;
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
-    ~DeviceLink() {
-        if (HINTERNET open = connection.exchange(nullptr))
-            InternetCloseHandle(open);
+    ~DeviceLink() { Close(); }
+
+    // Closes both handles (internet first), each when open.
+    void Close() {
         if (HINTERNET open = internet.exchange(nullptr))
+            InternetCloseHandle(open);
+        if (HINTERNET open = connection.exchange(nullptr))
             InternetCloseHandle(open);
     }
 

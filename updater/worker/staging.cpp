@@ -1,5 +1,7 @@
 #include "updater/worker/staging.h"
 
+#include "platform/posix/write_all.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -16,16 +18,7 @@ namespace {
 constexpr std::size_t kCopyBuffer = 256 * 1024;
 
 bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t n = ::write(fd, bytes, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return vx::posix::WriteAll(fd, std::string_view(reinterpret_cast<const char*>(bytes), count));
 }
 
 } // namespace

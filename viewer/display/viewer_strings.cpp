@@ -1,5 +1,7 @@
 #include "viewer/display/viewer_strings.h"
 
+#include "viewer/receiver/viewer_messages.h"
+
 #include <cstring>
 #include <iterator>
 
@@ -49,7 +51,7 @@ int LoadStateText(std::int32_t code, bool hasPicture, char (&buffer)[256]) {
 }
 
 bool IsDatagramState(std::int32_t code) {
-    return code >= 3 && code <= 6;
+    return code >= kUdpSocketError && code <= kUdpReceiveError;
 }
 
 } // namespace viewer

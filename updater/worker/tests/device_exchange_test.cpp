@@ -1,4 +1,5 @@
 #include "platform/posix/owned_fd.h"
+#include "tests/support/loopback.h"
 #include "tests/support/netns.h"
 #include "tests/support/scratch_dir.h"
 #include "updater/worker/device_connection.h"
@@ -6,11 +7,8 @@
 #include "updater/worker/tests/recording_services.h"
 #include "updater/worker/tests/scripted_ftp_peer.h"
 
-#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 using namespace vxfarsend;
 
@@ -102,15 +100,9 @@ TEST_F(DeviceExchange, SilentDeviceTimesOutOnTheScaledClock) {
 
 TEST_F(DeviceExchange, LoginThatNeverCompletesIsGivenUpOnTheScaledClock) {
     // A listener that never accepts: the TCP connection is made, the greeting never comes.
-    const vx::posix::OwnedFd listener(::socket(AF_INET, SOCK_STREAM, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener.Get(), 4), 0);
-    ASSERT_EQ(::getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
-    run_.ftpPort = ntohs(address.sin_port);
+    int port = 0;
+    const vx::posix::OwnedFd listener = vxtest::ListenOnLoopback(port);
+    run_.ftpPort = static_cast<INTERNET_PORT>(port);
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ConnectWithWatchdog(run_), ConnectResult::Refused);

@@ -51,9 +51,7 @@ class BatchKill : public ::testing::Test {
 protected:
     void SetUp() override {
         VX_REQUIRE_OWN_NETWORK_NAMESPACE();
-        ASSERT_EQ(vxtest::RunAndWait(
-                      {vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder_.Path().string()}),
-                  0);
+        ASSERT_TRUE(vxtest::VxDevice::MakeUpdateFiles(folder_.Path()));
         // The firmware and one category: a run with a restart, an upload and every settings write.
         for (const auto& entry : std::filesystem::directory_iterator(folder_ / "UPDATEFILES"))
             if (entry.path().filename() != "VXT4_B41001.cpu" && entry.path().filename() != "LOGO.BMP")

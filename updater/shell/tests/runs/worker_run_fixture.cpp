@@ -44,9 +44,7 @@ void WorkerRun::SetUp() {
     responder_ = std::make_unique<vcl::ScopedRecordingResponder>();
     exitCode_.reset();
     win32::SetExitHandler([this](unsigned code) { exitCode_ = code; });
-    ASSERT_EQ(vxtest::RunAndWait(
-                  {vxtest::BuiltProgram("vxdevice"), "--make-update-files", folder_.Path().string()}),
-              0);
+    ASSERT_TRUE(vxtest::VxDevice::MakeUpdateFiles(folder_.Path()));
 }
 
 void WorkerRun::TearDown() {

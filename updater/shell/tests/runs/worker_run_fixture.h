@@ -4,10 +4,8 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/vxdevice.h"
 
-#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
